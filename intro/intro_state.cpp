@@ -1,0 +1,7 @@
+#include "intro/intro_state.h"
+
+IntroState intro;
+
+void zeroIntroState() {
+  intro = IntroState{};
+}

@@ -1,0 +1,76 @@
+// Start-up with its four checks, and the shutdown every path ends with.
+#include "captions/caption.h"
+#include "effect/strips.h"
+#include "effect/wave.h"
+#include "intro/frame_loop.h"
+#include "intro/intro_state.h"
+#include "intro/run_intro.h"
+#include "music/music.h"
+#include "platform/runtime.h"
+
+namespace {
+
+const char* const kDirectXMessage = "Can't open DirectX 7 Or later";
+const char* const kDirect3DMessage = "Direct3D system can't be initialized correctly";
+const char* const kSoundMessage = "Can't open DirectX or Sound Card is not present";
+const char* const kScreenMessage = "Can't open a 800*600 - 32 bit screen !";
+
+void prepareRuntime() {
+  InitDrawingDefaults();
+  ResetPictureDecoders();
+  InitObjectStore();
+  RegisterOggDecoder();
+  RegisterJpegDecoder();
+}
+
+bool check(int passed, const char* message) {
+  if (!passed) ShowMessage("Error", message, 0);
+  return passed != 0;
+}
+
+bool openDevices() {
+  if (!check(InitSprites() && InitKeyboard() && InitMouse(), kDirectXMessage)) return false;
+  if (!check(InitSprites3D(), kDirect3DMessage)) return false;
+  if (!check(InitAudio(), kSoundMessage)) return false;
+  loadTune();
+  return check(OpenScreen(800, 600, 32, "drifnox"), kScreenMessage);
+}
+
+void setStartValues() {
+  intro.phaseA1 = 512;
+  intro.phaseA2 = 512;
+  intro.rowStepA = 600.0f;
+  intro.rowStepB = 600.0f;
+  intro.currentCaption = "SINus RULEZ forever!!!";
+  intro.storedCaptions[0] = "Mirelle Dantro sweet, soft and sexy :)";
+  intro.storedCaptions[1] = "Verisse Kallun sweet, soft and sexy :)";
+  intro.storedCaptions[2] = "Tessarin too?.. ;)";
+  intro.storedCaptions[3] = "bye!!!";
+  intro.storedCaptions[4] = "drifnox crew, 2026";
+}
+
+}  // namespace
+
+int runIntro(platform::Device& device) {
+  zeroIntroState();
+  UseDevice(device);
+  prepareRuntime();
+  if (openDevices()) {
+    buildStrips();
+    startTune();
+    setStartValues();
+    buildWaveTable();
+    runFrameLoop();
+  }
+  ShutdownRuntime();
+  return 0;
+}
+
+void ShutdownRuntime() {
+  ReleaseAllSounds();
+  ShutdownKeyboard();
+  ShutdownSprites3D();
+  ShutdownSprites();
+  FreeObjectStore();
+  ShutdownMouse();
+}

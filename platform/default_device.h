@@ -1,0 +1,11 @@
+// The back end a platform's own `drifnox` program runs on, chosen at build
+// time: each of the SDL2 and DirectX 7 back ends defines this.
+#pragma once
+
+#include <memory>
+
+#include "platform/device.h"
+
+namespace platform {
+std::unique_ptr<Device> makeDefaultDevice();
+}

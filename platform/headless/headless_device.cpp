@@ -1,0 +1,238 @@
+#include "platform/headless/headless_device.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace headless {
+
+std::array<uint8_t, 3> Image::rgb(int x, int y) const {
+  const uint32_t p = pixels[static_cast<size_t>(y) * width + x];
+  const auto high = static_cast<uint8_t>(p >> 16);
+  const auto mid = static_cast<uint8_t>(p >> 8);
+  const auto low = static_cast<uint8_t>(p);
+  return redHigh ? std::array<uint8_t, 3>{high, mid, low} : std::array<uint8_t, 3>{low, mid, high};
+}
+
+HeadlessDevice::HeadlessDevice(Options options) : options_(options) {}
+
+bool HeadlessDevice::step(const char* name, Step which) {
+  const bool ok = failing_.count(which) == 0;
+  call(std::string(name) + (ok ? "" : " failed"));
+  return ok;
+}
+
+bool HeadlessDevice::readFile(const char* name, std::vector<uint8_t>& bytes) {
+  call(std::string("readFile ") + name);
+  return SoftDevice::readFile(name, bytes);
+}
+
+bool HeadlessDevice::createWindow(platform::ActivationHandler onActivate) {
+  if (!step("createWindow", Step::Window)) return false;
+  windowMade_ = true;
+  onActivate_ = onActivate;
+  return true;
+}
+
+bool HeadlessDevice::placeWindow(const char* title, int width, int height) {
+  call(std::string("placeWindow ") + title + " " + std::to_string(width) + "x" +
+       std::to_string(height));
+  return windowMade_;
+}
+
+void HeadlessDevice::showWindowMaximised() {
+  call("showWindowMaximised");
+  windowVisible_ = true;
+  setForeground(true);
+}
+
+void HeadlessDevice::hideWindow() {
+  call("hideWindow");
+  windowVisible_ = false;
+  foreground_ = false;
+}
+
+void HeadlessDevice::showCursor(bool visible) {
+  call(visible ? "showCursor" : "hideCursor");
+  cursorCount_ += visible ? 1 : -1;
+}
+
+void HeadlessDevice::setForeground(bool foreground) {
+  if (foreground == foreground_) return;
+  foreground_ = foreground;
+  if (!foreground) {
+    // Leaving the foreground costs an exclusive display its surfaces and a
+    // foreground keyboard its acquisition.
+    if (exclusive_) loseSurfaces();
+    keyboardAcquired_ = false;
+  }
+}
+
+void HeadlessDevice::pumpMessages() {
+  ++pumps_;
+  if (onPump) onPump(*this, pumps_);
+  while (!messages_.empty()) {
+    const Message message = messages_.front();
+    messages_.pop_front();
+    if (message == kQuit) continue;  // a quit message is dropped like any other
+    const bool active = message == kActivate;
+    if (!windowVisible_) continue;
+    setForeground(active);
+    if (onActivate_) onActivate_(active);
+  }
+}
+
+int HeadlessDevice::messageBox(const char* title, const char* text, int flags) {
+  call(std::string("messageBox ") + text);
+  boxes_.push_back({title, text, flags});
+  return 1;  // IDOK: the only button
+}
+
+bool HeadlessDevice::createDisplay() {
+  if (!step("createDisplay", Step::Display)) return false;
+  displayMade_ = true;
+  return true;
+}
+
+void HeadlessDevice::releaseDisplay() {
+  call("releaseDisplay");
+  displayMade_ = false;
+  modeWidth_ = modeHeight_ = 0;
+}
+
+bool HeadlessDevice::queryDirect3D() {
+  return displayMade_ && step("queryDirect3D", Step::Direct3D);
+}
+
+bool HeadlessDevice::setExclusiveMode() {
+  if (!step("setExclusiveMode", Step::Exclusive)) return false;
+  exclusive_ = true;
+  return true;
+}
+
+void HeadlessDevice::setNormalMode() {
+  call("setNormalMode");
+  exclusive_ = false;
+  modeWidth_ = modeHeight_ = 0;  // the desktop's own mode comes back
+}
+
+bool HeadlessDevice::setDisplayMode(int width, int height, int bitsPerPixel) {
+  if (!step(("setDisplayMode " + std::to_string(width) + "x" + std::to_string(height) + "x" +
+             std::to_string(bitsPerPixel))
+                .c_str(),
+            Step::DisplayMode)) {
+    return false;
+  }
+  if (!exclusive_ || bitsPerPixel != 32) return false;
+  modeWidth_ = width;
+  modeHeight_ = height;
+  return true;
+}
+
+bool HeadlessDevice::createFlippingChain() {
+  if (!step("createFlippingChain", Step::FlippingChain)) return false;
+  if (modeWidth_ <= 0) return false;
+  makeFlippingChain(modeWidth_, modeHeight_, options_.redHigh);
+  return true;
+}
+
+void HeadlessDevice::releaseFlippingChain() {
+  call("releaseFlippingChain");
+  if (back() && onImage) onImage(imageOf(*back()), flips_ + 1, false);
+  SoftDevice::releaseFlippingChain();
+}
+
+void HeadlessDevice::restoreAllSurfaces() {
+  call("restoreAllSurfaces");
+  // Surface memory comes back with its pixels intact.
+  SoftDevice::restoreAllSurfaces();
+}
+
+Image HeadlessDevice::imageOf(const soft::SoftSurface& surface) const {
+  return {surface.width, surface.height, surface.pixels.data(), options_.redHigh};
+}
+
+void HeadlessDevice::present() {
+  ++flips_;
+  if (onImage) onImage(imageOf(*front()), flips_, true);
+  playSoundForOneFlip();
+}
+
+void HeadlessDevice::playSoundForOneFlip() {
+  // Exactly rate / refresh frames per flip, the remainder carried over, so
+  // sound never drifts from the pictures.
+  const int64_t due = int64_t{flips_} * options_.soundRate / options_.refreshRate;
+  const auto frames = static_cast<size_t>(due - framesPlayed_);
+  framesPlayed_ = due;
+  soundBlock_.assign(frames * 2, 0);
+  if (mixer()) mixer()->mix(soundBlock_.data(), frames);
+  if (onSound) onSound(soundBlock_.data(), frames);
+}
+
+bool HeadlessDevice::createInput() {
+  return step("createInput", Step::Input);
+}
+
+void HeadlessDevice::releaseInput() {
+  call("releaseInput");
+}
+
+bool HeadlessDevice::createKeyboard() {
+  if (!step("createKeyboard", Step::Keyboard)) return false;
+  keyboardMade_ = true;
+  return true;
+}
+
+void HeadlessDevice::releaseKeyboard() {
+  call("releaseKeyboard");
+  keyboardMade_ = keyboardAcquired_ = keyboardCooperative_ = false;
+}
+
+bool HeadlessDevice::setKeyboardCooperation() {
+  keyboardCooperative_ = keyboardMade_ && windowMade_;
+  return keyboardCooperative_;
+}
+
+bool HeadlessDevice::acquireKeyboard() {
+  // A foreground keyboard can be acquired only while the window is in front.
+  keyboardAcquired_ = keyboardCooperative_ && foreground_;
+  return keyboardAcquired_;
+}
+
+void HeadlessDevice::unacquireKeyboard() {
+  keyboardAcquired_ = false;
+}
+
+bool HeadlessDevice::readKeyboard(uint8_t state[256]) {
+  if (!keyboardAcquired_) return false;
+  std::copy(keys_.begin(), keys_.end(), state);
+  return true;
+}
+
+bool HeadlessDevice::createMouse() {
+  return step("createMouse", Step::Mouse);
+}
+
+void HeadlessDevice::unacquireMouse() {
+  call("unacquireMouse");
+}
+
+void HeadlessDevice::releaseMouse() {
+  call("releaseMouse");
+}
+
+void HeadlessDevice::releaseCursorClip() {
+  call("releaseCursorClip");
+}
+
+bool HeadlessDevice::openSound() {
+  if (!windowMade_ || !step("openSound", Step::Sound)) return false;
+  startMixer(options_.soundRate);
+  return true;
+}
+
+void HeadlessDevice::closeSound() {
+  call("closeSound");
+  SoftDevice::closeSound();
+}
+
+}  // namespace headless

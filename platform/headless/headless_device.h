@@ -1,0 +1,164 @@
+// A device with no window, no screen and no sound card: a virtual display
+// whose vertical blank takes no real time, scripted input, fault injection,
+// and read-back of every image and every sample. Tests and the capture tool
+// run the unchanged intro on it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/soft/soft_device.h"
+
+namespace headless {
+
+// Set-up steps a test can make fail.
+enum class Step {
+  Window,
+  Display,
+  Input,
+  Keyboard,
+  Mouse,
+  Direct3D,
+  Sound,
+  Exclusive,
+  DisplayMode,
+  FlippingChain,
+};
+
+struct Options {
+  int refreshRate = 60;   // vertical blanks per second of the virtual display
+  bool redHigh = true;    // byte order of the 32-bit screen pixels
+  int soundRate = 48000;  // output frames per second of the virtual sound card
+};
+
+// One composed image: the back buffer as it was when a flip showed it.
+struct Image {
+  int width = 0;
+  int height = 0;
+  const uint32_t* pixels = nullptr;
+  bool redHigh = true;
+  // The red, green and blue of the pixel at (x, y).
+  std::array<uint8_t, 3> rgb(int x, int y) const;
+};
+
+struct MessageBoxShown {
+  std::string title;
+  std::string text;
+  int flags = 0;
+};
+
+class HeadlessDevice : public soft::SoftDevice {
+ public:
+  explicit HeadlessDevice(Options options = {});
+
+  // --- what a test sets up ---
+  void fail(Step step) { failing_.insert(step); }
+  // Called at the start of every message pump, numbered from 1: the pump of
+  // the n-th FlipBuffers call is number n. Keys, activation and surface loss
+  // set here are seen by that FlipBuffers and the poll after it.
+  std::function<void(HeadlessDevice&, int pump)> onPump;
+  // Called for every image the virtual display shows (`flip` numbered from 1)
+  // and, at release, for the last image composed but never shown (shown
+  // false).
+  std::function<void(const Image&, int flip, bool shown)> onImage;
+  // Called with every block of sound the virtual card plays (interleaved
+  // stereo, soundRate frames per second), one block per flip.
+  std::function<void(const int16_t* samples, size_t frames)> onSound;
+
+  void setKey(int scanCode, bool down) {
+    keys_[static_cast<size_t>(scanCode & 255)] = down ? 0x80 : 0;
+  }
+  void postActivation(bool active) { messages_.push_back(active ? kActivate : kDeactivate); }
+  void postQuit() { messages_.push_back(kQuit); }
+  void loseAllSurfaces() { loseSurfaces(); }
+
+  // --- what a test reads back ---
+  const std::vector<std::string>& calls() const { return calls_; }
+  const std::vector<MessageBoxShown>& messageBoxes() const { return boxes_; }
+  int pumps() const { return pumps_; }
+  int flips() const { return flips_; }
+  bool windowVisible() const { return windowVisible_; }
+  bool cursorVisible() const { return cursorCount_ >= 0; }
+  bool exclusiveMode() const { return exclusive_; }
+  const Options& options() const { return options_; }
+
+  // --- the device ---
+  bool readFile(const char* name, std::vector<uint8_t>& bytes) override;
+  bool createWindow(platform::ActivationHandler onActivate) override;
+  bool placeWindow(const char* title, int width, int height) override;
+  void showWindowMaximised() override;
+  void hideWindow() override;
+  void showCursor(bool visible) override;
+  void pumpMessages() override;
+  int messageBox(const char* title, const char* text, int flags) override;
+
+  bool createDisplay() override;
+  void releaseDisplay() override;
+  bool queryDirect3D() override;
+  bool setExclusiveMode() override;
+  void setNormalMode() override;
+  bool setDisplayMode(int width, int height, int bitsPerPixel) override;
+  bool createFlippingChain() override;
+  void releaseFlippingChain() override;
+  void restoreAllSurfaces() override;
+
+  bool createInput() override;
+  void releaseInput() override;
+  bool createKeyboard() override;
+  void releaseKeyboard() override;
+  bool setKeyboardCooperation() override;
+  bool acquireKeyboard() override;
+  void unacquireKeyboard() override;
+  bool readKeyboard(uint8_t state[256]) override;
+  bool createMouse() override;
+  void unacquireMouse() override;
+  void releaseMouse() override;
+  void releaseCursorClip() override;
+
+  bool openSound() override;
+  void closeSound() override;
+
+ protected:
+  void present() override;
+
+ private:
+  enum Message { kActivate, kDeactivate, kQuit };
+
+  bool step(const char* name, Step step);
+  void call(const std::string& name) { calls_.push_back(name); }
+  void setForeground(bool foreground);
+  void playSoundForOneFlip();
+  Image imageOf(const soft::SoftSurface& surface) const;
+
+  Options options_;
+  std::set<Step> failing_;
+  std::vector<std::string> calls_;
+  std::vector<MessageBoxShown> boxes_;
+  std::deque<Message> messages_;
+  platform::ActivationHandler onActivate_ = nullptr;
+  std::array<uint8_t, 256> keys_{};
+
+  bool windowMade_ = false;
+  bool windowVisible_ = false;
+  bool foreground_ = false;
+  int cursorCount_ = 0;  // shown while not negative, as a system cursor count
+  bool displayMade_ = false;
+  bool exclusive_ = false;
+  int modeWidth_ = 0;
+  int modeHeight_ = 0;
+  bool keyboardMade_ = false;
+  bool keyboardCooperative_ = false;
+  bool keyboardAcquired_ = false;
+
+  int pumps_ = 0;
+  int flips_ = 0;
+  int64_t framesPlayed_ = 0;  // sound frames played since the first flip
+  std::vector<int16_t> soundBlock_;
+};
+
+}  // namespace headless

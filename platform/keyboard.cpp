@@ -1,0 +1,40 @@
+// Keyboard snapshots: 256 key states indexed by scan code, bit 7 = down.
+#include <algorithm>
+
+#include "platform/runtime.h"
+#include "platform/runtime_state.h"
+
+using runtime::device;
+using runtime::state;
+
+namespace {
+void reacquireKeyboard() {
+  device().unacquireKeyboard();
+  device().setKeyboardCooperation();
+  device().acquireKeyboard();
+}
+}  // namespace
+
+int PollKeyboard() {
+  auto& s = state();
+  if (!s.keyboardMade) return 0;
+  if (!s.keyboardPolled) {
+    s.keyboardPolled = true;
+    device().setKeyboardCooperation();
+    device().acquireKeyboard();
+  }
+  uint8_t fresh[256];
+  if (!device().readKeyboard(fresh)) {
+    // The device is lost once the window leaves the foreground; the previous
+    // snapshot stays in force until a read succeeds again.
+    reacquireKeyboard();
+    return 0;
+  }
+  std::copy(fresh, fresh + 256, s.keys.begin());
+  return 1;
+}
+
+int IsKeyDown(int key) {
+  if (key < 0 || key > 255) return 0;
+  return state().keys[static_cast<size_t>(key)] & 0x80;
+}

@@ -1,0 +1,72 @@
+// The multimedia runtime layer: every operation the intro calls to show,
+// play and read anything. Each returns 0 on failure where it has a result.
+// The operations run on top of the Device bound by UseDevice.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+class Device;
+}
+
+// Binds the runtime layer to a back end and resets all of its state; called
+// once before start-up. The device must outlive the run.
+void UseDevice(platform::Device& device);
+
+// 1 while the screen window is the active window.
+extern int screenActive;
+
+constexpr int KeyEscape = 1;  // the scan code of Escape
+
+// Set-up and release, in pairs.
+void InitDrawingDefaults();
+void ResetPictureDecoders();
+void InitObjectStore();
+void FreeObjectStore();
+void RegisterOggDecoder();
+int RegisterJpegDecoder();
+int InitSprites();
+void ShutdownSprites();
+int InitKeyboard();
+void ShutdownKeyboard();
+int InitMouse();
+void ShutdownMouse();
+int InitSprites3D();
+void ShutdownSprites3D();
+int InitAudio();
+void ReleaseAllSounds();
+
+// Screen.
+int OpenScreen(int width, int height, int depth, const char* title);
+void FlipBuffers();
+int FillScreen(int red, int green, int blue);
+
+// Message box.
+int ShowMessage(const char* title, const char* text, int flags);
+
+// Keyboard.
+int PollKeyboard();
+int IsKeyDown(int key);
+
+// Sprites.
+int LoadSpriteFile(int number, const char* fileName, int mode);
+int BlitSprite(int number, int x, int y);
+int GetSpriteWidth(int number);
+int GrabScreenArea(int number, int x, int y, int width, int height, int mode);
+int ReleaseSprite(int number);
+
+// 2D text on the back buffer.
+using DrawingTarget = intptr_t;
+DrawingTarget ScreenOutput();
+intptr_t BeginScreenDrawing(DrawingTarget target);
+void EndScreenDrawing();
+void SetDrawingMode(int mode);
+void SetFrontColour(int red, int green, int blue);
+void MoveTextCursor(int x, int y);
+void DrawTextAtCursor(const char* text);
+int MeasureText(const char* text);
+
+// Sound.
+int LoadSoundFile(int number, const char* fileName);
+int StartSound(int number, int loop);
+int SetSoundFrequency(int number, int framesPerSecond);

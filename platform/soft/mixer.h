@@ -1,0 +1,50 @@
+// The software mixer of the SDL2 and headless back ends: plays whole-PCM
+// sound buffers at a settable rate, resampled to the output rate, looping
+// without a gap. Output is 16-bit signed stereo, interleaved left first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/device.h"
+
+namespace soft {
+
+class Voice;
+
+class Mixer {
+ public:
+  explicit Mixer(int outputRate);
+  ~Mixer();
+  Mixer(const Mixer&) = delete;
+  Mixer& operator=(const Mixer&) = delete;
+
+  int outputRate() const { return outputRate_; }
+
+  // A stopped voice at its first frame holding a copy of the PCM, which is in
+  // `format` (16-bit; one or two channels). Null when it holds no whole frame.
+  Voice* add(const platform::SoundFormat& format, const uint8_t* data, uint32_t bytes);
+  void remove(Voice* voice);
+
+  void stop(Voice* voice);
+  void rewind(Voice* voice);  // to the first frame
+  void play(Voice* voice, bool loop);
+  // From now on the voice plays this many of its frames per second; the rate
+  // in its format no longer counts. Speed and pitch change together.
+  void setFrequency(Voice* voice, uint32_t framesPerSecond);
+
+  // Mixes the next `frames` output frames of every playing voice into `out`
+  // (2 * frames samples), saturating; silence where nothing plays.
+  // Safe to call from an audio thread while the other calls run.
+  void mix(int16_t* out, size_t frames);
+
+ private:
+  int outputRate_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Voice>> voices_;
+};
+
+}  // namespace soft

@@ -1,0 +1,207 @@
+#include "platform/soft/soft_device.h"
+
+#include <sys/stat.h>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "platform/soft/font.h"
+
+namespace soft {
+
+using platform::SurfaceResult;
+
+namespace {
+
+// Surfaces larger than this many pixels are refused rather than attempted.
+constexpr int64_t kMaxSurfacePixels = int64_t{1} << 28;
+
+SoftSurface* asSoft(platform::Surface* surface) {
+  return static_cast<SoftSurface*>(surface);
+}
+
+struct SoftTextContext : platform::TextContext {
+  explicit SoftTextContext(SoftSurface* s) : surface(s) {}
+  SoftSurface* surface;
+};
+
+struct SoftSoundBuffer : platform::SoundBuffer {
+  explicit SoftSoundBuffer(Voice* v) : voice(v) {}
+  Voice* voice;
+};
+
+Voice* voiceOf(platform::SoundBuffer* sound) {
+  return static_cast<SoftSoundBuffer*>(sound)->voice;
+}
+
+bool insideSurface(const SoftSurface& surface, int x, int y, int w, int h) {
+  return x >= 0 && y >= 0 && w >= 0 && h >= 0 && int64_t{x} + w <= surface.width &&
+         int64_t{y} + h <= surface.height;
+}
+
+}  // namespace
+
+SoftDevice::SoftDevice() = default;
+SoftDevice::~SoftDevice() = default;
+
+bool SoftDevice::readFile(const char* name, std::vector<uint8_t>& bytes) {
+  std::FILE* file = std::fopen(name, "rb");
+  if (!file) return false;
+  struct stat info {};
+  bool ok = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
+            static_cast<uint64_t>(info.st_size) <= SIZE_MAX / 2;
+  try {
+    if (ok) bytes.resize(static_cast<size_t>(info.st_size));
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  if (ok && !bytes.empty()) ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  std::fclose(file);
+  if (!ok) bytes.clear();
+  return ok;
+}
+
+void SoftDevice::makeFlippingChain(int width, int height, bool redHigh) {
+  front_ = std::make_unique<SoftSurface>(width, height);
+  back_ = std::make_unique<SoftSurface>(width, height);
+  redHigh_ = redHigh;
+  surfacesLost_ = false;
+}
+
+void SoftDevice::releaseFlippingChain() {
+  front_.reset();
+  back_.reset();
+}
+
+SurfaceResult SoftDevice::flip() {
+  if (!front_) return SurfaceResult::Failed;
+  if (surfacesLost_) return SurfaceResult::Lost;
+  std::swap(front_->pixels, back_->pixels);
+  present();
+  return SurfaceResult::Ok;
+}
+
+platform::Surface* SoftDevice::createSurface(int width, int height) {
+  if (width <= 0 || height <= 0 || int64_t{width} * height > kMaxSurfacePixels) return nullptr;
+  try {
+    return new SoftSurface(width, height);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void SoftDevice::releaseSurface(platform::Surface* surface) {
+  delete surface;
+}
+
+SurfaceResult SoftDevice::blitFast(platform::Surface* target, int x, int y,
+                                   platform::Surface* sourceSurface, const platform::Rect& source) {
+  if (!target || !sourceSurface) return SurfaceResult::Failed;
+  if (surfacesLost_) return SurfaceResult::Lost;
+  SoftSurface& to = *asSoft(target);
+  const SoftSurface& from = *asSoft(sourceSurface);
+  // Like a hardware fast blit this never clips: the caller clips first.
+  if (!insideSurface(from, source.x, source.y, source.width, source.height) ||
+      !insideSurface(to, x, y, source.width, source.height)) {
+    return SurfaceResult::Failed;
+  }
+  for (int row = 0; row < source.height; ++row) {
+    const uint32_t* in =
+        from.pixels.data() + static_cast<size_t>(source.y + row) * from.width + source.x;
+    uint32_t* out = to.pixels.data() + static_cast<size_t>(y + row) * to.width + x;
+    std::memmove(out, in, static_cast<size_t>(source.width) * sizeof(uint32_t));
+  }
+  return SurfaceResult::Ok;
+}
+
+SurfaceResult SoftDevice::colourFill(platform::Surface* target, uint32_t pixel) {
+  if (!target) return SurfaceResult::Failed;
+  if (surfacesLost_) return SurfaceResult::Lost;
+  auto& pixels = asSoft(target)->pixels;
+  std::fill(pixels.begin(), pixels.end(), pixel);
+  return SurfaceResult::Ok;
+}
+
+SurfaceResult SoftDevice::lock(platform::Surface* surface, platform::PixelLock& pixels) {
+  if (!surface) return SurfaceResult::Failed;
+  if (surfacesLost_) return SurfaceResult::Lost;
+  SoftSurface& s = *asSoft(surface);
+  s.locked = true;
+  pixels = {s.pixels.data(), s.width, s.width, s.height};
+  return SurfaceResult::Ok;
+}
+
+void SoftDevice::unlock(platform::Surface* surface) {
+  if (surface) asSoft(surface)->locked = false;
+}
+
+platform::TextContext* SoftDevice::getTextContext(platform::Surface* surface) {
+  if (!surface || surfacesLost_) return nullptr;
+  return new SoftTextContext(asSoft(surface));
+}
+
+void SoftDevice::releaseTextContext(platform::Surface*, platform::TextContext* context) {
+  delete context;
+}
+
+int SoftDevice::measureText(platform::TextContext* context, const char* text) {
+  if (!context || !text) return 0;
+  return Font::builtIn().measure(text);
+}
+
+int SoftDevice::drawText(platform::TextContext* context, int x, int y, const char* text,
+                         uint8_t red, uint8_t green, uint8_t blue, bool transparent) {
+  if (!context || !text) return 0;
+  SoftSurface& surface = *static_cast<SoftTextContext*>(context)->surface;
+  Font& font = Font::builtIn();
+  const auto pack = [this](uint32_t r, uint32_t g, uint32_t b) {
+    return redHigh_ ? (r << 16) | (g << 8) | b : (b << 16) | (g << 8) | r;
+  };
+  if (!transparent) {
+    // An opaque background is the context's default background colour, white.
+    const int width = font.measure(text);
+    for (int row = std::max(0, y); row < std::min(surface.height, y + font.lineHeight()); ++row) {
+      for (int col = std::max(0, x); col < std::min(surface.width, x + width); ++col) {
+        surface.pixels[static_cast<size_t>(row) * surface.width + col] = pack(255, 255, 255);
+      }
+    }
+  }
+  return font.draw(surface.pixels.data(), surface.width, surface.width, surface.height, x, y, text,
+                   pack(red, green, blue));
+}
+
+platform::SoundBuffer* SoftDevice::createSoundBuffer(const platform::SoundFormat& format,
+                                                     const uint8_t* data, uint32_t bytes) {
+  if (!mixer_) return nullptr;
+  Voice* voice = mixer_->add(format, data, bytes);
+  return voice ? new SoftSoundBuffer(voice) : nullptr;
+}
+
+void SoftDevice::releaseSoundBuffer(platform::SoundBuffer* sound) {
+  if (!sound) return;
+  if (mixer_) mixer_->remove(voiceOf(sound));
+  delete sound;
+}
+
+void SoftDevice::stopSound(platform::SoundBuffer* sound) {
+  if (sound && mixer_) mixer_->stop(voiceOf(sound));
+}
+
+void SoftDevice::rewindSound(platform::SoundBuffer* sound) {
+  if (sound && mixer_) mixer_->rewind(voiceOf(sound));
+}
+
+bool SoftDevice::playSound(platform::SoundBuffer* sound, bool loop) {
+  if (!sound || !mixer_) return false;
+  mixer_->play(voiceOf(sound), loop);
+  return true;
+}
+
+bool SoftDevice::setSoundFrequency(platform::SoundBuffer* sound, uint32_t framesPerSecond) {
+  if (!sound || !mixer_) return false;
+  mixer_->setFrequency(voiceOf(sound), framesPerSecond);
+  return true;
+}
+
+}  // namespace soft

@@ -1,0 +1,87 @@
+// The part of a device that the SDL2 and headless back ends share: surfaces
+// in CPU memory, text through the embedded font, sound through the software
+// mixer, files through the C library. Window, display, input and the sound
+// output itself are the back end's own.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/device.h"
+#include "platform/soft/mixer.h"
+
+namespace soft {
+
+struct SoftSurface : platform::Surface {
+  SoftSurface(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h, 0) {}
+  int width;
+  int height;
+  std::vector<uint32_t> pixels;  // rows top first, `width` pixels apart
+  bool locked = false;
+};
+
+class SoftDevice : public platform::Device {
+ public:
+  SoftDevice();
+  ~SoftDevice() override;
+
+  bool readFile(const char* name, std::vector<uint8_t>& bytes) override;
+
+  platform::Surface* primarySurface() override { return front_.get(); }
+  platform::Surface* backBuffer() override { return back_.get(); }
+  bool redInHighByte() override { return redHigh_; }
+  void releaseFlippingChain() override;
+  platform::SurfaceResult flip() override;
+  void restoreAllSurfaces() override { surfacesLost_ = false; }
+
+  platform::Surface* createSurface(int width, int height) override;
+  void releaseSurface(platform::Surface* surface) override;
+  platform::SurfaceResult blitFast(platform::Surface* target, int x, int y,
+                                   platform::Surface* sourceSurface,
+                                   const platform::Rect& source) override;
+  platform::SurfaceResult colourFill(platform::Surface* target, uint32_t pixel) override;
+  platform::SurfaceResult lock(platform::Surface* surface, platform::PixelLock& pixels) override;
+  void unlock(platform::Surface* surface) override;
+
+  platform::TextContext* getTextContext(platform::Surface* surface) override;
+  void releaseTextContext(platform::Surface* surface, platform::TextContext* context) override;
+  int measureText(platform::TextContext* context, const char* text) override;
+  int drawText(platform::TextContext* context, int x, int y, const char* text, uint8_t red,
+               uint8_t green, uint8_t blue, bool transparent) override;
+
+  void closeSound() override { mixer_.reset(); }
+  platform::SoundBuffer* createSoundBuffer(const platform::SoundFormat& format, const uint8_t* data,
+                                           uint32_t bytes) override;
+  void releaseSoundBuffer(platform::SoundBuffer* sound) override;
+  void stopSound(platform::SoundBuffer* sound) override;
+  void rewindSound(platform::SoundBuffer* sound) override;
+  bool playSound(platform::SoundBuffer* sound, bool loop) override;
+  bool setSoundFrequency(platform::SoundBuffer* sound, uint32_t framesPerSecond) override;
+
+  // The surface currently shown, for the back end's presentation.
+  const SoftSurface* front() const { return front_.get(); }
+  const SoftSurface* back() const { return back_.get(); }
+  bool surfacesLost() const { return surfacesLost_; }
+
+ protected:
+  // Makes the primary surface and its back buffer, width x height, black.
+  void makeFlippingChain(int width, int height, bool redHigh);
+  // An exclusive display loses its surfaces when the user switches away.
+  void loseSurfaces() { surfacesLost_ = true; }
+  // Called by flip after the buffers changed places: show front() and wait
+  // for the (real or emulated) vertical blank.
+  virtual void present() = 0;
+
+  Mixer* mixer() { return mixer_.get(); }
+  void startMixer(int outputRate) { mixer_ = std::make_unique<Mixer>(outputRate); }
+
+ private:
+  std::unique_ptr<SoftSurface> front_;
+  std::unique_ptr<SoftSurface> back_;
+  bool redHigh_ = true;
+  bool surfacesLost_ = false;
+  std::unique_ptr<Mixer> mixer_;
+};
+
+}  // namespace soft
