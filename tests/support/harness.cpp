@@ -1,0 +1,90 @@
+#include "tests/support/harness.h"
+
+#include <algorithm>
+#include <fstream>
+#include <random>
+
+#include "intro/run_intro.h"
+
+namespace support {
+
+ScratchDir::ScratchDir() : previous_(std::filesystem::current_path()) {
+  std::random_device random;
+  path_ = std::filesystem::temp_directory_path() /
+          ("drifnox-test-" + std::to_string(random()) + std::to_string(random()));
+  std::filesystem::create_directories(path_);
+  std::filesystem::current_path(path_);
+}
+
+ScratchDir::~ScratchDir() {
+  std::filesystem::current_path(previous_);
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void ScratchDir::write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+  std::ofstream out(path_ / name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+Frame Frame::of(const headless::Image& image) {
+  Frame frame;
+  frame.width = image.width;
+  frame.height = image.height;
+  frame.redHigh = image.redHigh;
+  frame.pixels.assign(image.pixels, image.pixels + static_cast<size_t>(image.width) * image.height);
+  return frame;
+}
+
+uint32_t Frame::rgb(int x, int y) const {
+  const uint32_t p = at(x, y) & 0xffffff;
+  return redHigh ? p : ((p & 0xff) << 16) | (p & 0xff00) | (p >> 16);
+}
+
+bool Frame::allOf(uint32_t rgbColour) const {
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (rgb(x, y) != rgbColour) return false;
+    }
+  }
+  return true;
+}
+
+void endAtIteration(headless::HeadlessDevice& device, int iteration) {
+  auto previous = device.onPump;
+  device.onPump = [previous, iteration](headless::HeadlessDevice& d, int pump) {
+    if (previous) previous(d, pump);
+    if (pump >= iteration) d.setKey(1, true);
+  };
+}
+
+int runIntroFor(headless::HeadlessDevice& device, int iterations, const std::vector<int>& keep,
+                std::map<int, Frame>* kept) {
+  endAtIteration(device, iterations);
+  if (kept) {
+    device.onImage = [&keep, kept](const headless::Image& image, int flip, bool) {
+      const int iteration = flip - 1;  // flip n shows what iteration n - 1 composed
+      if (std::find(keep.begin(), keep.end(), iteration) != keep.end()) {
+        (*kept)[iteration] = Frame::of(image);
+      }
+    };
+  }
+  return runIntro(device);
+}
+
+std::vector<std::string> callsStartingWith(const headless::HeadlessDevice& device,
+                                           const std::vector<std::string>& prefixes) {
+  std::vector<std::string> found;
+  for (const auto& call : device.calls()) {
+    for (const auto& prefix : prefixes) {
+      if (call.rfind(prefix, 0) == 0) {
+        found.push_back(call);
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+}  // namespace support
