@@ -1,0 +1,111 @@
+// The show's script over a whole headless run: the frames where it turns,
+// the spacings and captions it leaves, and the three white frames.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "intro/intro_state.h"
+#include "intro/run_intro.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+struct AfterFrame {
+  int32_t scriptState;
+  float rowStepA;
+  float rowStepB;
+  std::string caption;
+};
+
+bool allWhite(const headless::Image& image) {
+  const size_t count = static_cast<size_t>(image.width) * image.height;
+  for (size_t i = 0; i < count; ++i) {
+    if ((image.pixels[i] & 0xffffff) != 0xffffff) return false;
+  }
+  return true;
+}
+
+std::string printed(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.7g", double{value});
+  return text;
+}
+
+class Timeline : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    support::ScratchDir dir;
+    headless::HeadlessDevice device;
+    device.onPump = [](headless::HeadlessDevice&, int pump) {
+      // At pump n the record holds what iteration n - 1 left.
+      const int frame = pump - 1;
+      if (frame >= 1) {
+        after_[frame] = {intro.scriptState, intro.rowStepA, intro.rowStepB, intro.currentCaption};
+      }
+    };
+    device.onImage = [](const headless::Image& image, int flip, bool) {
+      if (allWhite(image)) whiteFrames_.insert(flip - 1);
+    };
+    support::endAtIteration(device, kFrames);
+    runIntro(device);
+  }
+
+  static constexpr int kFrames = 6300;
+  static inline std::map<int, AfterFrame> after_;
+  static inline std::set<int> whiteFrames_;
+};
+
+const char* const kInitial = "SINus RULEZ forever!!!";
+const char* const kCaption1 = "Mirelle Dantro sweet, soft and sexy :)";
+const char* const kCaption2 = "Verisse Kallun sweet, soft and sexy :)";
+const char* const kCaption3 = "Tessarin too?.. ;)";
+
+TEST_F(Timeline, TurnsInItsOwnFramesWithTheSpacingsAndCaptionsOfEachState) {
+  struct Row {
+    int frame;
+    int32_t state;
+    const char* rowStepA;
+    const char* rowStepB;
+    const char* caption;
+  };
+  const Row rows[] = {
+      {1, 0, "599.17", "600", kInitial},
+      {713, 0, "8.211832", "600", kInitial},
+      {714, 1, "1", "600", kCaption1},
+      {715, 1, "1", "600", kCaption1},
+      {2400, 1, "1", "600", kCaption1},
+      {2401, 1, "1", "598", kCaption1},
+      {2698, 1, "1", "4", kCaption1},
+      {2699, 2, "600", "1", kCaption2},
+      {4200, 2, "600", "1", kCaption2},
+      {4201, 3, "2", "2", kCaption3},
+      {5400, 3, "2", "2", kCaption3},
+      {5401, 4, "2", "2", "bye!!!"},
+      {6200, 4, "2", "2", "bye!!!"},
+      {6201, 5, "2", "2", "drifnox crew, 2026"},
+      {6299, 5, "2", "2", "drifnox crew, 2026"},
+  };
+  for (const Row& row : rows) {
+    ASSERT_TRUE(after_.count(row.frame)) << row.frame;
+    const AfterFrame& seen = after_[row.frame];
+    EXPECT_EQ(seen.scriptState, row.state) << "frame " << row.frame;
+    EXPECT_EQ(printed(seen.rowStepA), row.rowStepA) << "frame " << row.frame;
+    EXPECT_EQ(printed(seen.rowStepB), row.rowStepB) << "frame " << row.frame;
+    EXPECT_EQ(seen.caption, row.caption) << "frame " << row.frame;
+  }
+}
+
+TEST_F(Timeline, RowStepBFallsByExactlyTwoFromFrame2401) {
+  for (int frame = 2401; frame <= 2698; ++frame) {
+    EXPECT_EQ(after_[frame].rowStepB, 600.0f - 2.0f * static_cast<float>(frame - 2400))
+        << "frame " << frame;
+  }
+}
+
+TEST_F(Timeline, OnlyTheFirstThreeTurnsFlashWhite) {
+  EXPECT_EQ(whiteFrames_, (std::set<int>{714, 2699, 4201}));
+}
+
+}  // namespace
