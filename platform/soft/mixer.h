@@ -25,15 +25,20 @@ class Mixer {
   int outputRate() const { return outputRate_; }
 
   // A stopped voice at its first frame holding a copy of the PCM, which is in
-  // `format` (16-bit; one or two channels). Null when it holds no whole frame.
+  // `format` (16-bit; one or two channels). Null when it holds no whole frame
+  // or is in another format.
   Voice* add(const platform::SoundFormat& format, const uint8_t* data, uint32_t bytes);
   void remove(Voice* voice);
 
-  void stop(Voice* voice);
+  void stop(Voice* voice);    // keeps the position: play resumes there
   void rewind(Voice* voice);  // to the first frame
+  // A voice played without looping stops after its last frame and is then
+  // back at its first.
   void play(Voice* voice, bool loop);
   // From now on the voice plays this many of its frames per second; the rate
-  // in its format no longer counts. Speed and pitch change together.
+  // in its format no longer counts. Speed and pitch change together. At 0 the
+  // voice is silent and holds its position; other rates are clamped to
+  // 100..1000000.
   void setFrequency(Voice* voice, uint32_t framesPerSecond);
 
   // Mixes the next `frames` output frames of every playing voice into `out`
@@ -42,9 +47,14 @@ class Mixer {
   void mix(int16_t* out, size_t frames);
 
  private:
+  Voice* find(Voice* voice);  // the voice if it is one of ours, else null
+  void mixBlock(int16_t* out, size_t frames);
+
   int outputRate_;
   std::mutex mutex_;
   std::vector<std::unique_ptr<Voice>> voices_;
+  std::vector<int32_t> sum_;       // one block of the mix, before saturation
+  std::vector<int16_t> voiceOut_;  // one block of one voice
 };
 
 }  // namespace soft
