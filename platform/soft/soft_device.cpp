@@ -63,20 +63,33 @@ bool SoftDevice::readFile(const char* name, std::vector<uint8_t>& bytes) {
 }
 
 void SoftDevice::makeFlippingChain(int width, int height, bool redHigh) {
+  SoftDevice::releaseFlippingChain();
   front_ = std::make_unique<SoftSurface>(width, height);
   back_ = std::make_unique<SoftSurface>(width, height);
+  surfaces_.insert(front_.get());
+  surfaces_.insert(back_.get());
   redHigh_ = redHigh;
-  surfacesLost_ = false;
 }
 
 void SoftDevice::releaseFlippingChain() {
+  surfaces_.erase(front_.get());
+  surfaces_.erase(back_.get());
   front_.reset();
   back_.reset();
 }
 
+void SoftDevice::loseSurfaces() {
+  for (SoftSurface* surface : surfaces_) surface->lost = true;
+}
+
+void SoftDevice::restoreAllSurfaces() {
+  // The memory comes back with its pixels intact.
+  for (SoftSurface* surface : surfaces_) surface->lost = false;
+}
+
 SurfaceResult SoftDevice::flip() {
   if (!front_) return SurfaceResult::Failed;
-  if (surfacesLost_) return SurfaceResult::Lost;
+  if (front_->lost || back_->lost) return SurfaceResult::Lost;
   std::swap(front_->pixels, back_->pixels);
   present();
   return SurfaceResult::Ok;
@@ -98,9 +111,9 @@ void SoftDevice::releaseSurface(platform::Surface* surface) {
 SurfaceResult SoftDevice::blitFast(platform::Surface* target, int x, int y,
                                    platform::Surface* sourceSurface, const platform::Rect& source) {
   if (!target || !sourceSurface) return SurfaceResult::Failed;
-  if (surfacesLost_) return SurfaceResult::Lost;
   SoftSurface& to = *asSoft(target);
   const SoftSurface& from = *asSoft(sourceSurface);
+  if (to.lost || from.lost) return SurfaceResult::Lost;
   // Like a hardware fast blit this never clips: the caller clips first.
   if (!insideSurface(from, source.x, source.y, source.width, source.height) ||
       !insideSurface(to, x, y, source.width, source.height)) {
@@ -117,7 +130,7 @@ SurfaceResult SoftDevice::blitFast(platform::Surface* target, int x, int y,
 
 SurfaceResult SoftDevice::colourFill(platform::Surface* target, uint32_t pixel) {
   if (!target) return SurfaceResult::Failed;
-  if (surfacesLost_) return SurfaceResult::Lost;
+  if (asSoft(target)->lost) return SurfaceResult::Lost;
   auto& pixels = asSoft(target)->pixels;
   std::fill(pixels.begin(), pixels.end(), pixel);
   return SurfaceResult::Ok;
@@ -125,7 +138,7 @@ SurfaceResult SoftDevice::colourFill(platform::Surface* target, uint32_t pixel) 
 
 SurfaceResult SoftDevice::lock(platform::Surface* surface, platform::PixelLock& pixels) {
   if (!surface) return SurfaceResult::Failed;
-  if (surfacesLost_) return SurfaceResult::Lost;
+  if (asSoft(surface)->lost) return SurfaceResult::Lost;
   SoftSurface& s = *asSoft(surface);
   s.locked = true;
   pixels = {s.pixels.data(), s.width, s.width, s.height};
@@ -137,7 +150,7 @@ void SoftDevice::unlock(platform::Surface* surface) {
 }
 
 platform::TextContext* SoftDevice::getTextContext(platform::Surface* surface) {
-  if (!surface || surfacesLost_) return nullptr;
+  if (!surface || asSoft(surface)->lost) return nullptr;
   return new SoftTextContext(asSoft(surface));
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "platform/device.h"
@@ -19,6 +20,7 @@ struct SoftSurface : platform::Surface {
   int height;
   std::vector<uint32_t> pixels;  // rows top first, `width` pixels apart
   bool locked = false;
+  bool lost = false;  // until the surfaces are restored
 };
 
 class SoftDevice : public platform::Device {
@@ -33,7 +35,7 @@ class SoftDevice : public platform::Device {
   bool redInHighByte() override { return redHigh_; }
   void releaseFlippingChain() override;
   platform::SurfaceResult flip() override;
-  void restoreAllSurfaces() override { surfacesLost_ = false; }
+  void restoreAllSurfaces() override;
 
   platform::Surface* createSurface(int width, int height) override;
   void releaseSurface(platform::Surface* surface) override;
@@ -62,13 +64,13 @@ class SoftDevice : public platform::Device {
   // The surface currently shown, for the back end's presentation.
   const SoftSurface* front() const { return front_.get(); }
   const SoftSurface* back() const { return back_.get(); }
-  bool surfacesLost() const { return surfacesLost_; }
 
  protected:
   // Makes the primary surface and its back buffer, width x height, black.
   void makeFlippingChain(int width, int height, bool redHigh);
-  // An exclusive display loses its surfaces when the user switches away.
-  void loseSurfaces() { surfacesLost_ = true; }
+  // An exclusive display loses every surface it has when the user switches
+  // away; surfaces made afterwards are fine.
+  void loseSurfaces();
   // Called by flip after the buffers changed places: show front() and wait
   // for the (real or emulated) vertical blank.
   virtual void present() = 0;
@@ -79,8 +81,8 @@ class SoftDevice : public platform::Device {
  private:
   std::unique_ptr<SoftSurface> front_;
   std::unique_ptr<SoftSurface> back_;
+  std::set<SoftSurface*> surfaces_;  // every live surface, the chain's included
   bool redHigh_ = true;
-  bool surfacesLost_ = false;
   std::unique_ptr<Mixer> mixer_;
 };
 
