@@ -1,0 +1,147 @@
+#include "platform/decode/ogg.h"
+
+#include <tremor/ivorbisfile.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <utility>
+
+namespace decode {
+namespace {
+
+// The bytes handed to the decoder, read like a file.
+struct MemoryFile {
+  const uint8_t* data;
+  size_t size;
+  size_t pos;
+};
+
+size_t readFile(void* out, size_t itemSize, size_t count, void* source) {
+  auto* file = static_cast<MemoryFile*>(source);
+  if (itemSize == 0) return 0;
+  const size_t items = std::min(count, (file->size - file->pos) / itemSize);
+  if (items == 0) return 0;
+  std::memcpy(out, file->data + file->pos, items * itemSize);
+  file->pos += items * itemSize;
+  return items;
+}
+
+// Positions outside the data are refused, so a read never starts past its end.
+int seekFile(void* source, ogg_int64_t offset, int whence) {
+  auto* file = static_cast<MemoryFile*>(source);
+  ogg_int64_t base = 0;
+  if (whence == SEEK_CUR) {
+    base = static_cast<ogg_int64_t>(file->pos);
+  } else if (whence == SEEK_END) {
+    base = static_cast<ogg_int64_t>(file->size);
+  } else if (whence != SEEK_SET) {
+    return -1;
+  }
+  const auto size = static_cast<ogg_int64_t>(file->size);
+  if (offset < -base || offset > size - base) return -1;
+  file->pos = static_cast<size_t>(base + offset);
+  return 0;
+}
+
+int closeFile(void*) {
+  return 0;
+}
+
+long tellFile(void* source) {
+  return static_cast<long>(static_cast<MemoryFile*>(source)->pos);
+}
+
+constexpr ov_callbacks kCallbacks = {readFile, seekFile, closeFile, tellFile};
+
+// Closes an opened stream when the decode ends, however it ends.
+struct OpenStream {
+  OggVorbis_File vf;
+  bool open = false;
+  ~OpenStream() {
+    if (open) ov_clear(&vf);
+  }
+};
+
+// Tremor reports a hole or a bad packet once and then moves on, so failures
+// normally alternate with decoded audio. A long run of failures with no audio
+// at all means the decoder keeps failing at the same place; stop rather than
+// spin forever.
+constexpr int kMaxFailuresInARow = 1 << 16;
+
+// Fills `pcm` from the current position until it is full, the stream ends or
+// the decoder is stuck. Each request is capped by the room left, so a link
+// with more channels than the first cannot write past the block.
+void decodeInto(OggVorbis_File& vf, std::vector<uint8_t>& pcm) {
+  size_t pos = 0;
+  int failuresInARow = 0;
+  while (pos < pcm.size() && failuresInARow < kMaxFailuresInARow) {
+    const int request = static_cast<int>(std::min<size_t>(4096, pcm.size() - pos));
+    int bitstream = 0;
+    const long got = ov_read(&vf, reinterpret_cast<char*>(pcm.data() + pos), request, &bitstream);
+    if (got == 0) break;
+    if (got < 0) {
+      ++failuresInARow;
+      continue;
+    }
+    pos += static_cast<size_t>(got);
+    failuresInARow = 0;
+  }
+}
+
+// The PCM block size in bytes for `frames` frames of `channels` 16-bit
+// samples, or 0 when either count is unusable or the block (or the 2 * frames
+// bytes the caller makes a sound of) would not fit a 32-bit signed count.
+int64_t blockBytes(ogg_int64_t frames, int channels) {
+  constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+  if (frames <= 0 || channels <= 0 || frames > kMax / 2) return 0;
+  const int64_t bytes = static_cast<int64_t>(frames) * channels * 2;
+  return bytes > kMax ? 0 : bytes;
+}
+
+}  // namespace
+
+bool looksLikeOggVorbis(const uint8_t* data, size_t size) {
+  MemoryFile file{data, size, 0};
+  OggVorbis_File vf;
+  if (ov_test_callbacks(&file, &vf, nullptr, 0, kCallbacks) != 0) return false;
+  ov_clear(&vf);
+  return true;
+}
+
+bool decodeOggVorbis(const uint8_t* data, size_t size, DecodedTune& tune) {
+  tune = DecodedTune{};
+  MemoryFile file{data, size, 0};
+  OpenStream stream;
+  // A failed open has already released everything it took.
+  stream.open = ov_open_callbacks(&file, &stream.vf, nullptr, 0, kCallbacks) == 0;
+  if (!stream.open) return false;
+  // A plain open leaves the decoder past the first link when that link's
+  // audio fits in one page; starting from the raw beginning decodes it.
+  ov_raw_seek(&stream.vf, 0);
+  const vorbis_info* info = ov_info(&stream.vf, -1);
+  if (info == nullptr || info->rate <= 0 || info->rate > std::numeric_limits<int32_t>::max()) {
+    return false;
+  }
+  const int channels = info->channels;
+  const auto rate = static_cast<int32_t>(info->rate);
+  const ogg_int64_t frames = ov_pcm_total(&stream.vf, -1);
+  const int64_t bytes = blockBytes(frames, channels);
+  if (bytes == 0) return false;
+  std::vector<uint8_t> pcm;
+  try {
+    pcm.assign(static_cast<size_t>(bytes), 0);  // whatever stays undecoded plays as silence
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  decodeInto(stream.vf, pcm);
+  tune.channels = channels;
+  tune.rate = rate;
+  tune.samplesPerChannel = static_cast<int32_t>(frames);
+  tune.pcm = std::move(pcm);
+  return true;
+}
+
+}  // namespace decode
