@@ -1,0 +1,60 @@
+#include "tools/media/jpeg_encode.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
+
+namespace media {
+namespace {
+
+// Compresses `rows` (height rows of width * components samples) with the
+// given colour spaces; libjpeg writes into a growing buffer of its own.
+std::vector<uint8_t> compress(const uint8_t* rows, int width, int height, int components,
+                              J_COLOR_SPACE input, J_COLOR_SPACE stored, int quality) {
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr errors{};
+  cinfo.err = jpeg_std_error(&errors);  // the inputs are ours: errors are bugs and exit
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
+  cinfo.input_components = components;
+  cinfo.in_color_space = input;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_colorspace(&cinfo, stored);
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  const size_t stride = static_cast<size_t>(width) * components;
+  while (cinfo.next_scanline < cinfo.image_height) {
+    auto row = const_cast<JSAMPROW>(rows + cinfo.next_scanline * stride);
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::vector<uint8_t> out(buffer, buffer + size);
+  std::free(buffer);
+  return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> encodeJpeg(const decode::RgbImage& image, int quality, bool grey) {
+  return compress(image.rgb.data(), image.width, image.height, 3, JCS_RGB,
+                  grey ? JCS_GRAYSCALE : JCS_YCbCr, quality);
+}
+
+std::vector<uint8_t> encodeCmykJpeg(const decode::RgbImage& image, int quality) {
+  const size_t pixels = static_cast<size_t>(image.width) * image.height;
+  std::vector<uint8_t> cmyk(pixels * 4);
+  for (size_t i = 0; i < pixels; ++i) {
+    for (int c = 0; c < 3; ++c) cmyk[i * 4 + c] = static_cast<uint8_t>(255 - image.rgb[i * 3 + c]);
+    cmyk[i * 4 + 3] = 0;
+  }
+  return compress(cmyk.data(), image.width, image.height, 4, JCS_CMYK, JCS_CMYK, quality);
+}
+
+}  // namespace media
