@@ -1,0 +1,276 @@
+#include "platform/decode/ogg.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/platform/decode/guarded_bytes.h"
+#include "tools/media/tune.h"
+#include "tools/media/vorbis_encode.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr float kQuality = 0.4f;
+
+Bytes tone(const std::vector<double>& frequencies, int rate, int frames, uint32_t serial = 7) {
+  const auto channels = static_cast<int>(frequencies.size());
+  return media::encodeVorbis(media::sineTones(frequencies, 0.5, rate, frames), channels, rate,
+                             kQuality, serial);
+}
+
+// A tone with a little noise on top. The noise costs bits, so the stream
+// spreads over many pages, as real music does.
+Bytes noisyTone(double hz, int rate, int frames) {
+  std::vector<int16_t> pcm = media::sineTones({hz}, 0.5, rate, frames);
+  uint32_t state = 12345;
+  for (int16_t& v : pcm) {
+    state = state * 1664525u + 1013904223u;
+    v = static_cast<int16_t>(v + static_cast<int32_t>(state >> 16) % 3000 - 1500);
+  }
+  return media::encodeVorbis(pcm, 1, rate, kQuality);
+}
+
+Bytes chain(Bytes first, const Bytes& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+bool decodeGuarded(const Bytes& bytes, decode::DecodedTune& tune) {
+  GuardedBytes guarded(bytes);
+  return decode::decodeOggVorbis(guarded.data(), guarded.size(), tune);
+}
+
+int16_t sampleAt(const decode::DecodedTune& tune, size_t index) {
+  int16_t v;
+  std::memcpy(&v, tune.pcm.data() + index * 2, 2);
+  return v;
+}
+
+// Amplitude (0..1 of full scale) of `hz` in `frames` frames of one channel
+// from frame `first`, for samples laid out `stride` apart.
+double level(const decode::DecodedTune& tune, size_t first, size_t frames, int stride, int channel,
+             double hz) {
+  double re = 0, im = 0;
+  for (size_t i = 0; i < frames; ++i) {
+    const double v = sampleAt(tune, (first + i) * stride + channel) / 32768.0;
+    const double phase = 2 * M_PI * hz * static_cast<double>(i) / tune.rate;
+    re += v * std::cos(phase);
+    im += v * std::sin(phase);
+  }
+  return 2 * std::hypot(re, im) / static_cast<double>(frames);
+}
+
+// Checks that `hz` is what sounds there: close to the encoded 0.5 and well
+// above the other frequency.
+void expectTone(const decode::DecodedTune& tune, size_t first, size_t frames, int stride,
+                int channel, double hz, double other) {
+  const double wanted = level(tune, first, frames, stride, channel, hz);
+  EXPECT_NEAR(wanted, 0.5, 0.1) << hz << " Hz from frame " << first << ", channel " << channel;
+  EXPECT_LT(level(tune, first, frames, stride, channel, other), wanted / 10)
+      << other << " Hz from frame " << first << ", channel " << channel;
+}
+
+struct Page {
+  size_t offset, length;
+  uint32_t serial;
+  int64_t granule;
+};
+
+std::vector<Page> pages(const Bytes& ogg) {
+  std::vector<Page> out;
+  for (size_t pos = 0; pos + 27 <= ogg.size();) {
+    size_t length = 27 + ogg[pos + 26];
+    for (int i = 0; i < ogg[pos + 26]; ++i) length += ogg[pos + 27 + i];
+    int64_t granule;
+    uint32_t serial;
+    std::memcpy(&granule, &ogg[pos + 6], 8);
+    std::memcpy(&serial, &ogg[pos + 14], 4);
+    out.push_back({pos, length, serial, granule});
+    pos += length;
+  }
+  return out;
+}
+
+// Recomputes a page's checksum after it was edited.
+void sealPage(Bytes& ogg, const Page& page) {
+  std::memset(&ogg[page.offset + 22], 0, 4);
+  uint32_t crc = 0;
+  for (size_t i = page.offset; i < page.offset + page.length; ++i) {
+    crc ^= uint32_t{ogg[i]} << 24;
+    for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? crc << 1 ^ 0x04C11DB7u : crc << 1;
+  }
+  std::memcpy(&ogg[page.offset + 22], &crc, 4);
+}
+
+Bytes withLastGranule(Bytes ogg, int64_t granule) {
+  const Page last = pages(ogg).back();
+  std::memcpy(&ogg[last.offset + 6], &granule, 8);
+  sealPage(ogg, last);
+  return ogg;
+}
+
+TEST(DecodeOggVorbis, ChannelsRatesAndLengthsComeThrough) {
+  const struct {
+    std::vector<double> frequencies;  // one per channel
+    int rate;
+  } cases[] = {
+      {{440}, 8000},       {{440}, 11025},      {{523}, 22050},
+      {{440, 660}, 44100}, {{660, 440}, 48000}, {{300, 450, 600, 750}, 48000},
+  };
+  for (const auto& c : cases) {
+    const int channels = static_cast<int>(c.frequencies.size());
+    const int frames = c.rate * 3 / 2;
+    SCOPED_TRACE(std::to_string(channels) + " channels at " + std::to_string(c.rate));
+    decode::DecodedTune tune;
+    ASSERT_TRUE(decodeGuarded(tone(c.frequencies, c.rate, frames), tune));
+    EXPECT_EQ(tune.channels, channels);
+    EXPECT_EQ(tune.rate, c.rate);
+    EXPECT_EQ(tune.samplesPerChannel, frames);
+    ASSERT_EQ(tune.pcm.size(), size_t(frames) * channels * 2);
+    for (int ch = 0; ch < channels; ++ch) {
+      const double other = c.frequencies[(ch + 1) % channels] * (channels == 1 ? 1.5 : 1);
+      expectTone(tune, frames / 4, frames / 2, channels, ch, c.frequencies[ch], other);
+    }
+  }
+}
+
+TEST(DecodeOggVorbis, ChainedStreamStartsWithItsShortFirstLink) {
+  const int first = 3000, second = 44100;
+  const Bytes shortLink = tone({440}, 44100, first, 1);
+  int audioPages = 0;
+  for (const Page& p : pages(shortLink)) audioPages += p.granule > 0;
+  ASSERT_EQ(audioPages, 1) << "the first link's audio should fit in one page";
+
+  decode::DecodedTune tune;
+  ASSERT_TRUE(decodeGuarded(chain(shortLink, tone({1000}, 44100, second, 2)), tune));
+  EXPECT_EQ(tune.channels, 1);
+  EXPECT_EQ(tune.samplesPerChannel, first + second);
+  ASSERT_EQ(tune.pcm.size(), size_t(first + second) * 2);
+  expectTone(tune, 200, first - 400, 1, 0, 440, 1000);
+  expectTone(tune, first + 200, second - 400, 1, 0, 1000, 440);
+}
+
+TEST(DecodeOggVorbis, LaterLinkWithMoreChannelsFillsOnlyTheBlock) {
+  // The block holds (first + second) mono frames; the stereo link runs out of
+  // room half way through its own frames and must stop exactly at the end.
+  const int first = 3000, second = 44100;
+  decode::DecodedTune tune;
+  ASSERT_TRUE(
+      decodeGuarded(chain(tone({440}, 44100, first, 1), tone({660, 990}, 44100, second, 2)), tune));
+  EXPECT_EQ(tune.channels, 1);
+  EXPECT_EQ(tune.samplesPerChannel, first + second);
+  ASSERT_EQ(tune.pcm.size(), size_t(first + second) * 2);
+  expectTone(tune, 200, first - 400, 1, 0, 440, 660);
+  // From `first` on the samples are stereo pairs: left 660 Hz, right 990 Hz.
+  const size_t pairs = (tune.pcm.size() / 2 - first) / 2;
+  for (int ch = 0; ch < 2; ++ch) {
+    const size_t sampleBase = first / 2;  // first is even: pairs start on a pair boundary
+    expectTone(tune, sampleBase + 100, pairs - 200, 2, ch, ch == 0 ? 660 : 990,
+               ch == 0 ? 990 : 660);
+  }
+  EXPECT_NE(sampleAt(tune, tune.pcm.size() / 2 - 1), 0) << "the block should be filled to its end";
+}
+
+TEST(DecodeOggVorbis, DamagedPageIsPassedOverAndTheRestStaysSilent) {
+  const int frames = 44100 * 4;
+  Bytes ogg = noisyTone(440, 44100, frames);
+  const std::vector<Page> all = pages(ogg);
+  ASSERT_GE(all.size(), 8u);
+  const Page& hit = all[all.size() / 2];
+  for (size_t i = hit.offset + hit.length / 2; i < hit.offset + hit.length / 2 + 32; ++i) {
+    ogg[i] ^= 0x5A;
+  }
+  decode::DecodedTune tune;
+  ASSERT_TRUE(decodeGuarded(ogg, tune));
+  EXPECT_EQ(tune.samplesPerChannel, frames);
+  ASSERT_EQ(tune.pcm.size(), size_t(frames) * 2);
+
+  size_t decoded = tune.pcm.size() / 2;
+  while (decoded > 0 && sampleAt(tune, decoded - 1) == 0) --decoded;
+  const auto lost = static_cast<size_t>(hit.granule - all[all.size() / 2 - 1].granule);
+  EXPECT_LT(decoded, size_t(frames) - lost / 2) << "the damaged page's audio is missing";
+  EXPECT_GT(decoded, size_t(frames) - 3 * lost) << "decoding went on after the damage";
+  // Audio from both sides of the hole, then exact silence.
+  expectTone(tune, 1000, 8000, 1, 0, 440, 660);
+  expectTone(tune, decoded - 9000, 8000, 1, 0, 440, 660);
+}
+
+TEST(DecodeOggVorbis, StreamCutInsideTheAudioLoadsWhatIsThere) {
+  const int frames = 44100 * 4;
+  const Bytes ogg = noisyTone(440, 44100, frames);
+  const Bytes cut(ogg.begin(), ogg.begin() + static_cast<long>(ogg.size() * 6 / 10));
+  decode::DecodedTune tune;
+  ASSERT_TRUE(decodeGuarded(cut, tune));
+  EXPECT_GT(tune.samplesPerChannel, frames / 3);
+  EXPECT_LT(tune.samplesPerChannel, frames);
+  ASSERT_EQ(tune.pcm.size(), size_t(tune.samplesPerChannel) * 2);
+  expectTone(tune, 1000, tune.samplesPerChannel - 2000, 1, 0, 440, 660);
+}
+
+TEST(DecodeOggVorbis, UnusableDataFailsAndLeavesTheTuneEmpty) {
+  // Several audio pages: the total then comes from the last page alone.
+  const Bytes good = noisyTone(440, 22050, 22050 * 4);
+  Bytes junk(20000);
+  for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
+  Bytes hugeRate = good;
+  const uint32_t rate = 0xFFFFFFF0u;  // the identification header's rate field
+  std::memcpy(&hugeRate[pages(good)[0].offset + 28 + 12], &rate, 4);
+  sealPage(hugeRate, pages(good)[0]);
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {
+      {"empty", {}},
+      {"junk", junk},
+      {"first page only", Bytes(good.begin(), good.begin() + pages(good)[0].length)},
+      {"no samples", media::encodeVorbis({}, 1, 22050, kQuality)},
+      {"rate beyond 32 bits signed", hugeRate},
+      // Sample totals whose byte counts do not fit a 32-bit signed count;
+      // wrapped to 32 bits they would be tiny.
+      {"2^31 + 100 mono samples", withLastGranule(good, (int64_t{1} << 31) + 100)},
+      {"2^30 mono samples", withLastGranule(good, int64_t{1} << 30)},
+      {"negative total", withLastGranule(good, -1000)},
+  };
+  for (const auto& c : cases) {
+    decode::DecodedTune tune{2, 44100, 5, {1, 2}};
+    EXPECT_FALSE(decodeGuarded(c.bytes, tune)) << c.name;
+    EXPECT_EQ(tune.channels, 0) << c.name;
+    EXPECT_EQ(tune.samplesPerChannel, 0) << c.name;
+    EXPECT_TRUE(tune.pcm.empty()) << c.name;
+  }
+}
+
+TEST(DecodeOggVorbis, StereoSampleTotalIsCheckedWithItsChannels) {
+  // 2^29 stereo frames make exactly 2^31 bytes: one past the largest count.
+  const Bytes stereo = tone({440, 660}, 22050, 22050 * 30);
+  ASSERT_GT(pages(stereo).size(), 4u);
+  decode::DecodedTune tune;
+  EXPECT_FALSE(decodeGuarded(withLastGranule(stereo, int64_t{1} << 29), tune));
+  EXPECT_TRUE(tune.pcm.empty());
+}
+
+TEST(LooksLikeOggVorbis, TellsVorbisFromOtherData) {
+  const Bytes good = tone({440}, 22050, 4000);
+  const struct {
+    const char* name;
+    Bytes bytes;
+    bool expected;
+  } cases[] = {
+      {"a tune", good, true},
+      {"a chained tune", chain(good, tone({660}, 22050, 4000, 9)), true},
+      {"empty", {}, false},
+      {"a JPEG start", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16}, false},
+      {"an Ogg capture pattern alone", {'O', 'g', 'g', 'S', 0}, false},
+      {"first page only", Bytes(good.begin(), good.begin() + pages(good)[0].length), false},
+  };
+  for (const auto& c : cases) {
+    GuardedBytes guarded(c.bytes);
+    EXPECT_EQ(decode::looksLikeOggVorbis(guarded.data(), guarded.size()), c.expected) << c.name;
+  }
+}
+
+}  // namespace
