@@ -34,10 +34,10 @@ TEST_P(BlitClipping, DrawsExactlyThePartOnTheScreen) {
   BlitSprite(kSprite, p.x, p.y);
   for (int y = 0; y < 600; ++y) {
     for (int x = 0; x < 800; ++x) {
-      const int sx = x - p.x;
-      const int sy = y - p.y;
+      const int64_t sx = int64_t{x} - p.x;
+      const int64_t sy = int64_t{y} - p.y;
       const bool covered = sx >= 0 && sx < kW && sy >= 0 && sy < kH;
-      ASSERT_EQ(back(x, y), covered ? pattern(sx, sy) : 0u) << "at " << x << "," << y;
+      ASSERT_EQ(back(x, y), covered ? pattern(int(sx), int(sy)) : 0u) << "at " << x << "," << y;
     }
   }
 }
