@@ -1,0 +1,85 @@
+// The SDL2 back end: a desktop-full-screen window showing the 800x600 back
+// buffer scaled with its aspect kept, paced by the display's vertical blank
+// (or an emulated one where presents don't wait), the keyboard read as state
+// snapshots, and the software mixer feeding SDL's default audio output.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+
+#include "platform/sdl/vblank_pacer.h"
+#include "platform/soft/soft_device.h"
+
+namespace sdl {
+
+class SdlDevice : public soft::SoftDevice {
+ public:
+  SdlDevice();
+  ~SdlDevice() override;
+  SdlDevice(const SdlDevice&) = delete;
+  SdlDevice& operator=(const SdlDevice&) = delete;
+
+  bool createWindow(platform::ActivationHandler onActivate) override;
+  bool placeWindow(const char* title, int width, int height) override;
+  void showWindowMaximised() override;
+  void hideWindow() override;
+  void showCursor(bool visible) override;
+  void pumpMessages() override;
+  int messageBox(const char* title, const char* text, int flags) override;
+
+  bool createDisplay() override;
+  void releaseDisplay() override;
+  bool queryDirect3D() override { return renderer_ != nullptr; }
+  bool setExclusiveMode() override;
+  void setNormalMode() override;
+  bool setDisplayMode(int width, int height, int bitsPerPixel) override;
+  bool createFlippingChain() override;
+  void releaseFlippingChain() override;
+
+  bool createInput() override;
+  void releaseInput() override { inputMade_ = false; }
+  bool createKeyboard() override;
+  void releaseKeyboard() override;
+  bool setKeyboardCooperation() override;
+  bool acquireKeyboard() override;
+  void unacquireKeyboard() override { keyboardAcquired_ = false; }
+  bool readKeyboard(uint8_t state[256]) override;
+  bool createMouse() override { return inputMade_; }
+  void unacquireMouse() override;
+  void releaseMouse() override {}
+  void releaseCursorClip() override;
+
+  bool openSound() override;
+  void closeSound() override;
+
+ protected:
+  void present() override;
+
+ private:
+  static void SDLCALL fillAudio(void* device, Uint8* stream, int bytes);
+  void onWindowEvent(const SDL_WindowEvent& event);
+  void loseForeground();
+  bool focused() const;
+  bool letterboxed() const;
+  void destroyTexture();
+  void destroyRenderer();
+
+  platform::ActivationHandler onActivate_ = nullptr;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  SDL_AudioDeviceID audio_ = 0;
+  std::unique_ptr<VBlankPacer> pacer_;
+
+  bool windowVisible_ = false;
+  bool exclusive_ = false;
+  int modeWidth_ = 0;
+  int modeHeight_ = 0;
+  bool inputMade_ = false;
+  bool keyboardMade_ = false;
+  bool keyboardCooperative_ = false;
+  bool keyboardAcquired_ = false;
+};
+
+}  // namespace sdl
