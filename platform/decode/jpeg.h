@@ -18,9 +18,11 @@ bool looksLikeJpeg(const uint8_t* data, size_t size);
 
 // Decodes the whole picture at full size with the accurate integer DCT into
 // RGB (greyscale expanded). Returns false, leaving `image` empty, when the
-// header can't be read or the picture can't be delivered as RGB. A fatal error
-// part-way through the rows keeps the image at full size; rows not decoded
-// stay black. The library's warnings and messages are never printed.
+// header can't be read, the picture would take more than 256 MiB, or it can't
+// be delivered as RGB (CMYK, YCCK). A fatal error part-way through the rows
+// (or in the end-of-image checks after them) keeps the image at full size;
+// rows not decoded stay black. Data cut short reads as if an end-of-image
+// marker followed. The library's warnings and messages are never printed.
 bool decodeJpeg(const uint8_t* data, size_t size, RgbImage& image);
 
 }  // namespace decode
