@@ -7,12 +7,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench/allocation_counter.h"
+#include "bench/ratio_reporter.h"
 #include "platform/decode/ogg.h"
+#include "platform/headless/headless_device.h"
+#include "platform/runtime.h"
 #include "tools/media/tune.h"
 #include "tools/media/vorbis_encode.h"
 
@@ -86,33 +92,70 @@ void BM_BareTremorLoop(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_DecodeOggVorbis)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_BareTremorLoop)->Unit(benchmark::kMillisecond)->Repetitions(5);
-
-// Prints as usual and keeps each benchmark's fastest repetition.
-class RatioReporter : public benchmark::ConsoleReporter {
+// The runtime's whole load of the tune from its file: read, decode, make the
+// sound on a headless device.
+class TuneFile {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      auto [it, added] = best_.try_emplace(run.run_name.function_name, run.GetAdjustedRealTime());
-      if (!added) it->second = std::min(it->second, run.GetAdjustedRealTime());
-    }
-    ConsoleReporter::ReportRuns(runs);
+  TuneFile() : dir_(std::filesystem::temp_directory_path() / "drifnox-bench-tune") {
+    std::filesystem::create_directories(dir_);
+    const auto& bytes = threeMinuteTune();
+    std::ofstream(dir_ / "music.ogg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    UseDevice(device_);
+    InitObjectStore();
+    RegisterOggDecoder();
+    InitSprites();
+    InitAudio();
   }
-
-  void printRatio() const {
-    const auto ours = best_.find("BM_DecodeOggVorbis");
-    const auto bare = best_.find("BM_BareTremorLoop");
-    if (ours == best_.end() || bare == best_.end()) return;
-    const double ratio = ours->second / bare->second;
-    std::printf("\ndecodeOggVorbis / bare Tremor loop (fastest runs): %.3fx (target <= 1.10): %s\n",
-                ratio, ratio <= 1.1 ? "met" : "MISSED");
+  ~TuneFile() {
+    ReleaseAllSounds();
+    ShutdownSprites();
+    FreeObjectStore();
+    std::filesystem::current_path(previous_);
   }
 
  private:
-  std::map<std::string, double> best_;
+  std::filesystem::path dir_, previous_;
+  headless::HeadlessDevice device_;
 };
+
+void BM_LoadSoundFile(benchmark::State& state) {
+  TuneFile file;
+  for (auto _ : state) {
+    ReleaseAllSounds();
+    InitAudio();
+    if (!LoadSoundFile(0, "music.ogg")) {
+      state.SkipWithError("the tune did not load");
+      break;
+    }
+  }
+}
+
+// Peak heap use of one load against the bound of file bytes, decoded PCM
+// (S x C x 2) and sound (2 x S).
+void printLoadMemory() {
+  TuneFile file;
+  decode::DecodedTune tune;
+  const auto& bytes = threeMinuteTune();
+  decode::decodeOggVorbis(bytes.data(), bytes.size(), tune);
+  const int64_t bound =
+      int64_t(bytes.size()) + int64_t(tune.pcm.size()) + 2 * int64_t{tune.samplesPerChannel};
+  tune = {};
+  allocation::resetPeak();
+  const int64_t before = allocation::live();
+  LoadSoundFile(0, "music.ogg");
+  const int64_t peak = allocation::peak() - before;
+  std::printf("LoadSoundFile peak heap: %lld bytes; bound %lld bytes; beyond it: %lld bytes\n",
+              static_cast<long long>(peak), static_cast<long long>(bound),
+              static_cast<long long>(peak - bound));
+}
+
+BENCHMARK(BM_LoadSoundFile)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_DecodeOggVorbis)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_BareTremorLoop)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 }  // namespace
 
@@ -122,7 +165,9 @@ int main(int argc, char** argv) {
   threeMinuteTune();  // encode once, outside the timings
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio();
+  reporter.printRatio("BM_DecodeOggVorbis", "BM_BareTremorLoop", 1.1);
+  reporter.printRatio("BM_LoadSoundFile", "BM_BareTremorLoop", 1.1);
+  printLoadMemory();
   benchmark::Shutdown();
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "effect/strips.h"
 #include "effect/wave.h"
 #include "intro/intro_state.h"
@@ -120,25 +121,13 @@ BENCHMARK(CopyOfTheSameBytes);
 BENCHMARK(BuildStrips)->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeBothPictures)->Unit(benchmark::kMillisecond);
 
-// Runs the benchmarks, then prints each one's time as a multiple of its
-// baseline measured in the same run.
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  struct Collector : benchmark::ConsoleReporter {
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-      for (const auto& run : runs) seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-      ConsoleReporter::ReportRuns(runs);
-    }
-  } reporter;
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto ratio = [&](const char* name, const char* baseline, const char* target) {
-    if (!reporter.seconds.count(name) || !reporter.seconds.count(baseline)) return;
-    // Both of a pair are reported in the same time unit.
-    std::printf("%s / %s = %.2fx (target %s)\n", name, baseline,
-                reporter.seconds[name] / reporter.seconds[baseline], target);
-  };
-  ratio("DensestFrame", "CopyOfTheSameBytes", "at most 1.5x");
-  ratio("BuildStrips", "DecodeBothPictures", "reported");
+  reporter.printRatio("DensestFrame", "CopyOfTheSameBytes", 1.5);
+  reporter.printRatio("BuildStrips", "DecodeBothPictures");
+  benchmark::Shutdown();
   return 0;
 }
