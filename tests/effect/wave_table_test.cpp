@@ -8,14 +8,9 @@
 
 #include "effect/wave.h"
 #include "intro/intro_state.h"
+#include "tests/support/harness.h"
 
 namespace {
-
-std::string printed(float value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.8g", double{value});
-  return text;
-}
 
 class WaveTable : public ::testing::Test {
  protected:
@@ -31,11 +26,11 @@ TEST_F(WaveTable, EntriesAndFinalAngle) {
       {1024, "149.51619"}, {1793, "1.0000241"}, {2047, "148.14857"}, {1039, "163.2052"},
       {1038, "162.2948"},  {1201, "281.56754"}, {1113, "226.93248"}};
   for (const auto& [index, value] : entries) {
-    EXPECT_EQ(printed(intro.WaveTable[index]), value) << "entry " << index;
+    EXPECT_EQ(support::printed(intro.WaveTable[index], 8), value) << "entry " << index;
   }
   EXPECT_EQ(intro.WaveTable[0], 150.0f);
   EXPECT_EQ(intro.WaveTable[2048], 0.0f);
-  EXPECT_EQ(printed(intro.waveAngle), "12.560078");
+  EXPECT_EQ(support::printed(intro.waveAngle, 8), "12.560078");
 }
 
 TEST_F(WaveTable, ExtremesOfTheWholeTableAndOfTheReadablePart) {

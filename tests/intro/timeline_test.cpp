@@ -27,12 +27,6 @@ bool allWhite(const headless::Image& image) {
   return true;
 }
 
-std::string printed(float value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.7g", double{value});
-  return text;
-}
-
 class Timeline : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -91,8 +85,8 @@ TEST_F(Timeline, TurnsInItsOwnFramesWithTheSpacingsAndCaptionsOfEachState) {
     ASSERT_TRUE(after_.count(row.frame)) << row.frame;
     const AfterFrame& seen = after_[row.frame];
     EXPECT_EQ(seen.scriptState, row.state) << "frame " << row.frame;
-    EXPECT_EQ(printed(seen.rowStepA), row.rowStepA) << "frame " << row.frame;
-    EXPECT_EQ(printed(seen.rowStepB), row.rowStepB) << "frame " << row.frame;
+    EXPECT_EQ(support::printed(seen.rowStepA, 7), row.rowStepA) << "frame " << row.frame;
+    EXPECT_EQ(support::printed(seen.rowStepB, 7), row.rowStepB) << "frame " << row.frame;
     EXPECT_EQ(seen.caption, row.caption) << "frame " << row.frame;
   }
 }

@@ -1,6 +1,7 @@
 #include "tests/support/harness.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <random>
 
@@ -71,6 +72,12 @@ int runIntroFor(headless::HeadlessDevice& device, int iterations, const std::vec
     };
   }
   return runIntro(device);
+}
+
+std::string printed(float value, int digits) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*g", digits, double{value});
+  return text;
 }
 
 std::vector<std::string> callsStartingWith(const headless::HeadlessDevice& device,

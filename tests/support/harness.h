@@ -52,6 +52,10 @@ void endAtIteration(headless::HeadlessDevice& device, int iteration);
 int runIntroFor(headless::HeadlessDevice& device, int iterations, const std::vector<int>& keep = {},
                 std::map<int, Frame>* kept = nullptr);
 
+// A single-precision value printed to `digits` significant digits, as the
+// figures it is checked against were printed.
+std::string printed(float value, int digits);
+
 // Calls of the device log that start with one of the given prefixes, in order.
 std::vector<std::string> callsStartingWith(const headless::HeadlessDevice& device,
                                            const std::vector<std::string>& prefixes);
