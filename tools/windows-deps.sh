@@ -10,7 +10,7 @@
 # library is built once: a stamp in the prefix marks it done.
 set -euo pipefail
 
-prefix= work= toolchain=
+prefix='' work='' toolchain=''
 while [ $# -gt 0 ]; do
   case "$1" in
     --prefix) prefix=$2; shift 2 ;;
@@ -145,7 +145,7 @@ unpack() {
 
 export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
 unset PKG_CONFIG_PATH PKG_CONFIG_SYSROOT_DIR
-cross_env=(CC=$host-gcc-win32 AR=$host-gcc-ar-win32 RANLIB=$host-gcc-ranlib-win32 CFLAGS=-O2)
+cross_env=("CC=$host-gcc-win32" "AR=$host-gcc-ar-win32" "RANLIB=$host-gcc-ranlib-win32" CFLAGS=-O2)
 
 build_libjpeg_turbo() {
   local src simd=ON

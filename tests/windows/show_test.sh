@@ -1,0 +1,99 @@
+#!/bin/bash
+# The show under Wine on an 800x600 screen with a sound server: picture A
+# appears cut into rows, the tune plays at its own pitch at 11025 frames a
+# second, and Escape ends the run with exit code 0.
+#
+#   show_test.sh --exe EXE --work DIR [--media-tool DRIFNOX_MEDIA]
+#                [--capture-tool DRIFNOX_CAPTURE]
+#
+# With a capture tool the screenshot must also equal, outside the caption,
+# one of the frames the headless back end composes for the same media.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=wine_session.sh
+source "$here/wine_session.sh"
+
+exe='' work='' media_tool='' capture_tool=''
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --exe) exe=$2; shift 2 ;;
+    --work) work=$2; shift 2 ;;
+    --media-tool) media_tool=$2; shift 2 ;;
+    --capture-tool) capture_tool=$2; shift 2 ;;
+    *) fail "unknown argument $1" ;;
+  esac
+done
+[ -n "$exe" ] && [ -n "$work" ] || fail "usage: $0 --exe EXE --work DIR"
+
+[ -f "$exe" ] || fail "no $exe: build the windows preset first"
+session_begin "$work"
+start_display 800 600
+start_sound
+make_prefix
+media=$work/media
+make_media "$media" "$media_tool"
+convert-im6.q16 "$media/ka.jp" -depth 8 ppm:"$work/ka.ppm"
+convert-im6.q16 "$media/lo.jp" -depth 8 ppm:"$work/lo.ppm"
+
+start_recording "$work/sound.wav"
+start_intro "$exe" "$media"
+
+# Picture A's rows close up for its first 714 frames (about 12 s at 60 Hz),
+# then fill the picture column; poll until they do.
+shown=no
+while awk -v t="$(seconds_since_start)" 'BEGIN { exit !(t < 45) }'; do
+  kill -0 "$intro_pid" 2>/dev/null || break
+  shot_at=$(seconds_since_start)
+  screenshot "$work/screen.ppm"
+  if python3 "$here/checks.py" pictures "$work/screen.ppm" "$work/ka.ppm" "$work/lo.ppm" \
+    >"$work/pictures.log"; then
+    shown=yes
+    break
+  fi
+  sleep 0.2
+done
+kill -0 "$intro_pid" 2>/dev/null || fail "the intro ended by itself: $(cat "$work/intro.log")"
+stop_recording
+tap_key Escape
+wait_intro 15
+convert-im6.q16 "$work/screen.ppm" "$work/screen.png"
+
+failures=0
+check() {
+  if [ "$1" = yes ]; then
+    echo "ok: $2"
+  else
+    echo "FAIL: $2" >&2
+    failures=$((failures + 1))
+  fi
+}
+
+cat "$work/pictures.log"
+check $shown "picture A is on the screen ($work/screen.png)"
+
+# A mono tune pairs into stereo frames: at 11025 frames a second it plays
+# 22050 of its samples a second, so a 22050 Hz tone keeps its pitch.
+pitch=no
+python3 "$here/checks.py" pitch "$work/sound.wav" 440 && pitch=yes
+check $pitch "the tune plays at 440 Hz ($work/sound.wav)"
+
+exit_ok=no
+[ "$intro_status" = 0 ] && exit_ok=yes
+check $exit_ok "Escape ends the run with exit code 0 (got $intro_status)"
+
+if [ -n "$capture_tool" ] && [ $shown = yes ]; then
+  # The screenshot was taken after frame 714, when picture A's rows had
+  # closed up, and no later than 60 frames a second (the refresh rate the
+  # flips are held to) since the launch allow, with some slack.
+  last=$(awk -v t="$shot_at" 'BEGIN { print int(60 * 1.02 * t) + 10 }')
+  mkdir -p "$work/reference"
+  "$capture_tool" --dir "$media" --frames "$last" --png "$work/reference" --at "700-$last" \
+    >"$work/capture.log" 2>&1 || fail "$capture_tool: $(tail -n 5 "$work/capture.log")"
+  (cd "$work/reference" && mogrify-im6.q16 -depth 8 -format ppm '*.png')
+  matched=no
+  python3 "$here/checks.py" reference "$work/screen.ppm" "$work"/reference/*.ppm && matched=yes
+  check $matched "the screen is a frame of the headless back end outside the caption"
+fi
+
+[ $failures = 0 ] || exit 1
+echo "PASS"
