@@ -1,0 +1,45 @@
+// The command line of drifnox-capture.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/capture/frame_list.h"
+
+namespace capture {
+
+constexpr int kFramesOfWholeShow = 6300;  // up to and including the signature
+constexpr int kHighestRate = 1000;
+
+enum class VideoKind { None, Mp4, Mkv };
+
+struct CaptureOptions {
+  std::filesystem::path dir;  // empty: stay in the current directory
+  int frames = kFramesOfWholeShow;
+  int rate = 60;
+  std::filesystem::path pngDir;
+  std::optional<FrameList> at;  // none: every frame
+  std::filesystem::path wav;
+  std::filesystem::path video;
+  VideoKind videoKind = VideoKind::None;
+  std::filesystem::path sheet;
+};
+
+struct ParsedCommandLine {
+  enum class Outcome { Run, Help, UsageError };
+  Outcome outcome = Outcome::Run;
+  CaptureOptions options;
+  std::string reason;  // why it is a usage error
+};
+
+// The usage lines, ending in a newline.
+const char* usageText();
+// One line about each option, for --help.
+const char* optionsText();
+
+// Reads the arguments after the program name.
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+}  // namespace capture

@@ -1,0 +1,26 @@
+// The ffmpeg command line that encodes raw frames from standard input, with
+// the sound from a finished WAV file, into one video file.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/capture/capture_options.h"
+
+namespace capture {
+
+struct VideoSettings {
+  std::filesystem::path ffmpeg;  // the program
+  std::filesystem::path output;
+  std::filesystem::path sound;  // WAV
+  VideoKind kind = VideoKind::Mp4;
+  int width = 800;
+  int height = 600;
+  int rate = 60;  // frames per second
+};
+
+// argv for the program, starting with its own name. The frames are rgb24.
+std::vector<std::string> ffmpegArguments(const VideoSettings& settings);
+
+}  // namespace capture

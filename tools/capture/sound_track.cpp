@@ -1,0 +1,22 @@
+#include "tools/capture/sound_track.h"
+
+#include "tools/capture/wav_file.h"
+
+namespace capture {
+
+bool renderSoundTrack(const RunRequest& request, const std::filesystem::path& wav,
+                      std::string& error) {
+  WavFile file;
+  if (!file.open(wav, kSoundChannels, kSoundRate, error)) return false;
+  ShowHandlers handlers;
+  handlers.sound = [&file](const int16_t* samples, size_t frames, std::string& failure) {
+    return file.add(samples, frames, failure);
+  };
+  runShow(request, handlers, nullptr, error);
+  std::string finishError;
+  const bool finished = file.finish(finishError);
+  if (error.empty() && !finished) error = finishError;
+  return error.empty();
+}
+
+}  // namespace capture

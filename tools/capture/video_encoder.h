@@ -1,0 +1,39 @@
+// The run as a video file, encoded by an ffmpeg process: frames go down its
+// standard input as they are composed; the sound comes from a WAV file that
+// is complete before the first frame, so ffmpeg never waits for sound that
+// only later frames would make.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "tools/capture/ffmpeg_command.h"
+#include "tools/capture/rgb_frame.h"
+
+namespace capture {
+
+class VideoEncoder {
+ public:
+  VideoEncoder() = default;
+  ~VideoEncoder();
+  VideoEncoder(const VideoEncoder&) = delete;
+  VideoEncoder& operator=(const VideoEncoder&) = delete;
+
+  bool start(const VideoSettings& settings, std::string& error);
+  // Returns once the whole frame is in the pipe.
+  bool addFrame(const RgbFrame& frame, std::string& error);
+  // Ends the pictures, waits for ffmpeg and checks how it ended. A failed
+  // encode leaves no output file.
+  bool finish(std::string& error);
+
+ private:
+  bool waitForExit(std::string& error);
+  void closePipe();
+
+  VideoSettings settings_;
+  pid_t child_ = -1;
+  int framePipe_ = -1;
+};
+
+}  // namespace capture
