@@ -43,6 +43,9 @@ session_begin() {
   chmod 700 "$work/run"
   export HOME=$work/home XDG_RUNTIME_DIR=$work/run
   export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # DirectDraw drawn on the CPU: no OpenGL driver needed, and far less CPU
+  # time than software OpenGL.
+  export WINE_D3D_CONFIG=renderer=no3d
   # Never start a sound server on the side: the test decides whether there is
   # one.
   printf 'autospawn = no\n' >"$work/pulse-client.conf"
