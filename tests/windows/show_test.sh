@@ -6,8 +6,9 @@
 #   show_test.sh --exe EXE --work DIR [--media-tool DRIFNOX_MEDIA]
 #                [--capture-tool DRIFNOX_CAPTURE]
 #
-# With a capture tool the screenshot must also equal, outside the caption,
-# one of the frames the headless back end composes for the same media.
+# With a capture tool two screenshots a few seconds apart must also equal,
+# outside the caption, frames the headless back end composes for the same
+# media, and those frames' numbers give the frame rate.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=wine_session.sh
@@ -38,13 +39,22 @@ convert-im6.q16 "$media/lo.jp" -depth 8 ppm:"$work/lo.ppm"
 start_recording "$work/sound.wav"
 start_intro "$exe" "$media"
 
+# Takes a screenshot into FILE and sets shot_at to the moment it was taken
+# (the middle of the grab), in seconds since the launch.
+timed_screenshot() {
+  local before after
+  before=$(seconds_since_start)
+  screenshot "$1"
+  after=$(seconds_since_start)
+  shot_at=$(awk -v a="$before" -v b="$after" 'BEGIN { printf "%.3f", (a + b) / 2 }')
+}
+
 # Picture A's rows close up for its first 714 frames (about 12 s at 60 Hz),
 # then fill the picture column; poll until they do.
 shown=no
 while awk -v t="$(seconds_since_start)" 'BEGIN { exit !(t < 45) }'; do
   kill -0 "$intro_pid" 2>/dev/null || break
-  shot_at=$(seconds_since_start)
-  screenshot "$work/screen.ppm"
+  timed_screenshot "$work/screen.ppm"
   if python3 "$here/checks.py" pictures "$work/screen.ppm" "$work/ka.ppm" "$work/lo.ppm" \
     >"$work/pictures.log"; then
     shown=yes
@@ -52,6 +62,11 @@ while awk -v t="$(seconds_since_start)" 'BEGIN { exit !(t < 45) }'; do
   fi
   sleep 0.2
 done
+first_at=$shot_at
+# A second screenshot a few seconds on, to measure the frame rate by.
+sleep 3
+timed_screenshot "$work/later.ppm"
+later_at=$shot_at
 kill -0 "$intro_pid" 2>/dev/null || fail "the intro ended by itself: $(cat "$work/intro.log")"
 stop_recording
 tap_key Escape
@@ -81,19 +96,46 @@ exit_ok=no
 [ "$intro_status" = 0 ] && exit_ok=yes
 check $exit_ok "Escape ends the run with exit code 0 (got $intro_status)"
 
-if [ -n "$capture_tool" ] && [ $shown = yes ]; then
-  # The screenshot was taken after frame 714, when picture A's rows had
-  # closed up, and no later than 60 frames a second (the refresh rate the
-  # flips are held to) since the launch allow, with some slack.
-  last=$(awk -v t="$shot_at" 'BEGIN { print int(60 * 1.02 * t) + 10 }')
+# The frame of the headless back end that a screenshot is, outside the
+# caption; empty when there is none.
+matching_frame() {
+  python3 "$here/checks.py" reference "$1" "$work"/reference/*.ppm >"$work/reference.log" || true
+  cat "$work/reference.log" >&2
+  sed -n 's/.*frame-0*\([0-9][0-9]*\)\.ppm outside the caption.*/\1/p' "$work/reference.log"
+}
+
+# Frame 714 comes no sooner than 60 frames a second allow: flips are held to
+# the 60 Hz refresh even where they do not wait for a vertical blank.
+not_ahead=no
+awk -v t="$first_at" 'BEGIN { exit !(t >= 714 / (60 * 1.02)) }' && not_ahead=yes
+[ $shown = yes ] && check $not_ahead "picture A's rows closed up $first_at s after the launch"
+
+if [ -n "$capture_tool" ] && [ $shown = yes ] && [ $not_ahead = yes ]; then
+  # Both screenshots come after frame 714, when picture A's rows had closed
+  # up, and no later than the frame a steady 60 frames a second since the
+  # launch would reach, with some slack.
+  last=$(awk -v t="$later_at" 'BEGIN { print int(60 * 1.02 * t) + 10 }')
   mkdir -p "$work/reference"
   "$capture_tool" --dir "$media" --frames "$last" --png "$work/reference" --at "700-$last" \
     >"$work/capture.log" 2>&1 || fail "$capture_tool: $(tail -n 5 "$work/capture.log")"
   (cd "$work/reference" && mogrify-im6.q16 -depth 8 -format ppm '*.png')
+  first_frame=$(matching_frame "$work/screen.ppm")
+  later_frame=$(matching_frame "$work/later.ppm")
   matched=no
-  python3 "$here/checks.py" reference "$work/screen.ppm" "$work"/reference/*.ppm && matched=yes
-  check $matched "the screen is a frame of the headless back end outside the caption"
+  [ -n "$first_frame" ] && [ -n "$later_frame" ] && matched=yes
+  check $matched "both screenshots are frames of the headless back end outside the caption"
+
+  # A loaded machine may fall behind the 60 Hz refresh, never run ahead.
+  if [ $matched = yes ]; then
+    rate=$(awk -v f1="$first_frame" -v f2="$later_frame" -v t1="$first_at" -v t2="$later_at" \
+      'BEGIN { printf "%.1f", (f2 - f1) / (t2 - t1) }')
+    paced=no
+    awk -v r="$rate" 'BEGIN { exit !(r >= 40 && r <= 66) }' && paced=yes
+    check $paced "frames $first_frame and $later_frame, $rate frames a second (40 to 66)"
+  fi
 fi
 
 [ $failures = 0 ] || exit 1
+# The reference frames are kept only to look into a failure.
+rm -rf "$work/reference"
 echo "PASS"

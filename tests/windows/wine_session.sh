@@ -34,6 +34,11 @@ session_end() {
     wait "$pid" 2>/dev/null || true
   done
   started_pids=()
+  # The prefix takes hundreds of megabytes and tells nothing about the run.
+  if [ -n "${WINEPREFIX:-}" ]; then
+    "$wineserver" -w >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX"
+  fi
 }
 
 session_begin() {
