@@ -36,6 +36,8 @@ run: build
 	cd $(MEDIA) && ../bin/drifnox
 
 test-release: setup
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 	ctest --preset release
