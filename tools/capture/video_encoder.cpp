@@ -15,6 +15,8 @@ extern char** environ;
 namespace capture {
 namespace {
 
+constexpr int kFramePipeBytes = 1 << 20;  // Linux's default /proc/sys/fs/pipe-max-size
+
 std::vector<char*> argvOf(std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
@@ -59,6 +61,10 @@ bool VideoEncoder::start(const VideoSettings& settings, std::string& error) {
   const int spawned = spawnReadingFrom(readEnd, settings, child_);
   close(readEnd);
   framePipe_ = ends[1];
+  // A pipe as large as the system allows by default lets the show compose
+  // its next frame while ffmpeg still reads this one. Without it, each frame
+  // goes in 64 KiB steps, each waiting for ffmpeg.
+  fcntl(framePipe_, F_SETPIPE_SZ, kFramePipeBytes);
   if (spawned != 0) {
     child_ = -1;
     error = "cannot run " + settings.ffmpeg.string() + ": " + std::strerror(spawned);
