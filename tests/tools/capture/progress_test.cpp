@@ -50,12 +50,13 @@ TerminalRun runOnTerminal(std::vector<std::string> arguments) {
 using ProgressTest = CaptureTest;
 
 TEST_F(ProgressTest, ALongRunShowsFramesSpeedAndTimeLeftInPlace) {
-  // Long enough to outlast the first quarter second on any machine.
+  // Long enough to outlast the first quarter second on any machine: most of
+  // the time goes to compressing the PNG files.
   const auto run =
-      runOnTerminal({"--dir", mediaDir().string(), "--frames", "12600", "--wav", output("s.wav")});
+      runOnTerminal({"--dir", mediaDir().string(), "--frames", "400", "--png", output("png")});
   ASSERT_EQ(run.exitCode, 0) << run.shown;
   EXPECT_NE(run.shown.find("\r"), std::string::npos) << run.shown;
-  EXPECT_NE(run.shown.find("12600/12600 frames"), std::string::npos) << run.shown;
+  EXPECT_NE(run.shown.find("400/400 frames"), std::string::npos) << run.shown;
   EXPECT_NE(run.shown.find(" fps"), std::string::npos) << run.shown;
   EXPECT_NE(run.shown.find(" s left"), std::string::npos) << run.shown;
   // Four refreshes a second at most, and the last line once more at the end.
