@@ -3,17 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <functional>
 #include <limits>
-#include <map>
+#include <set>
 
 namespace capture {
 namespace {
 
 using Outcome = ParsedCommandLine::Outcome;
 constexpr int kNoLimit = std::numeric_limits<int>::max();
-
-using Setter = std::function<bool(CaptureOptions&, const std::string& value, std::string& reason)>;
 
 std::optional<int> parseInt(const std::string& text) {
   int value = 0;
@@ -55,40 +52,36 @@ bool setPath(std::filesystem::path& field, const std::string& value, const char*
   return true;
 }
 
-const std::map<std::string, Setter>& setters() {
-  static const std::map<std::string, Setter> table = {
-      {"--dir", [](CaptureOptions& o, const std::string& v,
-                   std::string& r) { return setPath(o.dir, v, "--dir", r); }},
-      {"--frames",
-       [](CaptureOptions& o, const std::string& v, std::string& r) {
-         return setInRange(o.frames, v, 1, kNoLimit, "--frames", r);
-       }},
-      {"--rate",
-       [](CaptureOptions& o, const std::string& v, std::string& r) {
-         return setInRange(o.rate, v, 1, kHighestRate, "--rate", r);
-       }},
-      {"--png", [](CaptureOptions& o, const std::string& v,
-                   std::string& r) { return setPath(o.pngDir, v, "--png", r); }},
-      {"--at",
-       [](CaptureOptions& o, const std::string& v, std::string& r) {
-         o.at = FrameList::parse(v);
-         if (!o.at)
-           r = "--at wants frame numbers and ranges like 1,2,714,1000-1010, not \"" + v + "\"";
-         return o.at.has_value();
-       }},
-      {"--wav", [](CaptureOptions& o, const std::string& v,
-                   std::string& r) { return setPath(o.wav, v, "--wav", r); }},
-      {"--video",
-       [](CaptureOptions& o, const std::string& v, std::string& r) {
-         if (!setPath(o.video, v, "--video", r)) return false;
-         o.videoKind = videoKindOf(o.video);
-         if (o.videoKind == VideoKind::None) r = "--video wants a file ending in .mp4 or .mkv";
-         return o.videoKind != VideoKind::None;
-       }},
-      {"--sheet", [](CaptureOptions& o, const std::string& v,
-                     std::string& r) { return setPath(o.sheet, v, "--sheet", r); }},
-  };
-  return table;
+bool setAt(std::optional<FrameList>& field, const std::string& value, std::string& reason) {
+  field = FrameList::parse(value);
+  if (!field) {
+    reason = "--at wants frame numbers and ranges like 1,2,714,1000-1010, not \"" + value + "\"";
+  }
+  return field.has_value();
+}
+
+bool setVideo(CaptureOptions& options, const std::string& value, std::string& reason) {
+  if (!setPath(options.video, value, "--video", reason)) return false;
+  options.videoKind = videoKindOf(options.video);
+  if (options.videoKind == VideoKind::None) reason = "--video wants a file ending in .mp4 or .mkv";
+  return options.videoKind != VideoKind::None;
+}
+
+const std::set<std::string> kOptionsWithValues = {"--dir", "--frames", "--rate",  "--png",
+                                                  "--at",  "--wav",    "--video", "--sheet"};
+
+// One of kOptionsWithValues and its value.
+bool applyOption(CaptureOptions& o, const std::string& option, const std::string& value,
+                 std::string& reason) {
+  const char* name = option.c_str();
+  if (option == "--dir") return setPath(o.dir, value, name, reason);
+  if (option == "--frames") return setInRange(o.frames, value, 1, kNoLimit, name, reason);
+  if (option == "--rate") return setInRange(o.rate, value, 1, kHighestRate, name, reason);
+  if (option == "--png") return setPath(o.pngDir, value, name, reason);
+  if (option == "--at") return setAt(o.at, value, reason);
+  if (option == "--wav") return setPath(o.wav, value, name, reason);
+  if (option == "--video") return setVideo(o, value, reason);
+  return setPath(o.sheet, value, name, reason);
 }
 
 // Checks between options, once all are read.
@@ -139,10 +132,11 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       parsed.outcome = Outcome::Help;
       return parsed;
     }
-    const auto setter = setters().find(option);
-    if (setter == setters().end()) return usageError("unknown option \"" + option + "\"");
+    if (kOptionsWithValues.count(option) == 0) {
+      return usageError("unknown option \"" + option + "\"");
+    }
     if (i + 1 == arguments.size()) return usageError(option + " needs a value");
-    if (!setter->second(parsed.options, arguments[++i], parsed.reason)) {
+    if (!applyOption(parsed.options, option, arguments[++i], parsed.reason)) {
       return usageError(parsed.reason);
     }
   }

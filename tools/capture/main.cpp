@@ -20,8 +20,12 @@ int usageError(const std::string& reason) {
   return kExitUsage;
 }
 
-int failed(const std::string& error) {
+void report(const std::string& error) {
   std::fprintf(stderr, "drifnox-capture: %s\n", error.c_str());
+}
+
+int failed(const std::string& error) {
+  report(error);
   return kExitFailed;
 }
 
@@ -53,8 +57,8 @@ int runTool(capture::CaptureOptions options) {
   capture::runShow({options.frames, options.rate}, outputs.handlers(), &progress, error);
   std::string finishError;
   const bool finished = outputs.finish(finishError);
-  if (!error.empty()) std::fprintf(stderr, "drifnox-capture: %s\n", error.c_str());
-  if (!finished) std::fprintf(stderr, "drifnox-capture: %s\n", finishError.c_str());
+  if (!error.empty()) report(error);
+  if (!finished) report(finishError);
   return error.empty() && finished ? 0 : kExitFailed;
 }
 
