@@ -8,9 +8,9 @@
 namespace decode {
 
 struct DecodedTune {
-  int channels = 0;              // of the first link
-  int32_t rate = 0;              // of the first link, samples per second
-  int32_t samplesPerChannel = 0; // over all links
+  int channels = 0;               // of the first link
+  int32_t rate = 0;               // of the first link, samples per second
+  int32_t samplesPerChannel = 0;  // over all links
   // samplesPerChannel * channels 16-bit little-endian samples, interleaved;
   // whatever damaged data leaves undecoded is silence.
   std::vector<uint8_t> pcm;
