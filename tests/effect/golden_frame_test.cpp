@@ -118,3 +118,28 @@ TEST_F(GoldenFrames, AFlashFrameIsEntirelyWhite) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same show on a display that keeps red in the low byte: every picture,
+// strip and caption pixel is packed the other way round, and the image seen
+// is the same.
+TEST(ByteOrder, TheShowLooksTheSameEitherWay) {
+  support::ScratchDir dir;
+  dir.write("ka.jp", support::jpegOf(support::rowPicture(640, 480, 3)));
+  dir.write("lo.jp", support::jpegOf(support::rowPicture(300, 600, 140)));
+  std::map<int, support::Frame> redHigh, redLow;
+  headless::HeadlessDevice high({.redHigh = true});
+  headless::HeadlessDevice low({.redHigh = false});
+  support::runIntroFor(high, 1001, {1000}, &redHigh);
+  support::runIntroFor(low, 1001, {1000}, &redLow);
+  ASSERT_TRUE(redHigh.count(1000) && redLow.count(1000));
+  EXPECT_NE(redHigh[1000].pixels, redLow[1000].pixels) << "the raw pixels differ";
+  for (int y = 0; y < 600; ++y) {
+    for (int x = 0; x < 800; ++x) {
+      ASSERT_EQ(redHigh[1000].rgb(x, y), redLow[1000].rgb(x, y)) << x << "," << y;
+    }
+  }
+}
+
+}  // namespace
