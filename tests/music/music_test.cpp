@@ -89,11 +89,13 @@ TEST_P(WhatIsHeard, PitchPassLengthAndWhichPartPlays) {
   ASSERT_GE(passStarts.size(), 2u) << "no repeat heard";
   // Over whole passes only: which share of a pass is the first tone.
   int firstWindows = 0, restWindows = 0, otherWindows = 0;
+  double restSum = 0;
   for (size_t i = passStarts.front(); i < passStarts.back(); ++i) {
     if (near(freqs[i], heardFirst)) {
       ++firstWindows;
     } else if (near(freqs[i], heardRest)) {
       ++restWindows;
+      restSum += freqs[i];
     } else {
       ++otherWindows;
     }
@@ -102,6 +104,8 @@ TEST_P(WhatIsHeard, PitchPassLengthAndWhichPartPlays) {
     EXPECT_NEAR((passStarts[i] - passStarts[i - 1]) * kWindow, pass, 2 * kWindow);
   }
   EXPECT_NEAR(double(firstWindows) / (firstWindows + restWindows), c.markedShare, 0.06);
+  // Averaged over the pass, the pitch is right to within 1.5 %.
+  EXPECT_NEAR(restSum / restWindows, heardRest, 0.015 * heardRest);
   // Only the two tones: windows across a change of tone are the only others.
   EXPECT_LE(otherWindows, 2 * int(passStarts.size()));
 }
