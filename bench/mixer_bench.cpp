@@ -9,6 +9,8 @@
 #include <numbers>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
+
 namespace {
 
 constexpr int kOut = 48000;
@@ -45,6 +47,11 @@ void BM_MixOneSecond(benchmark::State& state) {
     }
   }
   state.SetBytesProcessed(state.iterations() * int64_t{kOut} * 4);
+  // Each iteration mixes one second: the time it takes is the mixer's share
+  // of real time.
+  state.counters["share_of_real_time"] =
+      benchmark::Counter(static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MixOneSecond)->Arg(1)->Arg(2);
 
@@ -62,3 +69,13 @@ void BM_CopyOneSecond(benchmark::State& state) {
 BENCHMARK(BM_CopyOneSecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printRatio("BM_MixOneSecond", "BM_CopyOneSecond");
+  benchmark::Shutdown();
+  return 0;
+}
