@@ -140,13 +140,12 @@ SurfaceResult SoftDevice::lock(platform::Surface* surface, platform::PixelLock& 
   if (!surface) return SurfaceResult::Failed;
   if (asSoft(surface)->lost) return SurfaceResult::Lost;
   SoftSurface& s = *asSoft(surface);
-  s.locked = true;
   pixels = {s.pixels.data(), s.width, s.width, s.height};
   return SurfaceResult::Ok;
 }
 
-void SoftDevice::unlock(platform::Surface* surface) {
-  if (surface) asSoft(surface)->locked = false;
+void SoftDevice::unlock(platform::Surface*) {
+  // CPU memory needs no unlocking.
 }
 
 platform::TextContext* SoftDevice::getTextContext(platform::Surface* surface) {

@@ -19,7 +19,6 @@ struct SoftSurface : platform::Surface {
   int width;
   int height;
   std::vector<uint32_t> pixels;  // rows top first, `width` pixels apart
-  bool locked = false;
   bool lost = false;  // until the surfaces are restored
 };
 
