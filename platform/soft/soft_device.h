@@ -19,7 +19,7 @@ struct SoftSurface : platform::Surface {
   int width;
   int height;
   std::vector<uint32_t> pixels;  // rows top first, `width` pixels apart
-  bool lost = false;  // until the surfaces are restored
+  bool lost = false;             // until the surfaces are restored
 };
 
 class SoftDevice : public platform::Device {
