@@ -6,6 +6,7 @@ pkg_check_modules(TREMOR REQUIRED IMPORTED_TARGET vorbisidec)
 
 if(NOT WIN32)
   find_package(SDL2 CONFIG REQUIRED)
+  find_package(X11 REQUIRED)
   find_package(Freetype REQUIRED)
   find_package(PNG REQUIRED)
   # The Vorbis encoder makes our sample tune and the test fixtures.

@@ -2,10 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 
 #include "platform/default_device.h"
+#include "platform/sdl/driver_names.h"
 #include "platform/sdl/keymap.h"
+#include "platform/sdl/presenter_choice.h"
 
 namespace platform {
 std::unique_ptr<Device> makeDefaultDevice() {
@@ -25,18 +26,9 @@ constexpr int kIconMask = 0xF0;
 constexpr int kIconHand = 0x10;
 constexpr int kIconExclamation = 0x30;
 
-// Whether `name` is one of the comma-separated driver names in `list`.
-bool listNames(std::string_view list, std::string_view name) {
-  while (!list.empty()) {
-    const size_t comma = list.find(',');
-    const std::string_view entry = list.substr(0, comma);
-    if (entry.size() == name.size() && SDL_strncasecmp(entry.data(), name.data(), name.size()) == 0)
-      return true;
-    if (comma == std::string_view::npos) break;
-    list.remove_prefix(comma + 1);
-  }
-  return false;
-}
+// The window's first size in window mode, before the screen is opened.
+constexpr int kFirstWindowWidth = 800;
+constexpr int kFirstWindowHeight = 600;
 
 // With no display SDL quietly falls back to a driver that shows nothing; the
 // run would then be invisible instead of reporting that no screen opened.
@@ -48,31 +40,19 @@ bool invisibleDriverNotAskedFor() {
   return !asked || !listNames(asked, driver);
 }
 
-bool startVideo() {
-  // Only Escape ends the run, but SIGINT and SIGTERM should still end the
-  // process: SDL's handlers would turn them into quit events, which are dropped.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // While inactive the intro draws nothing, so its full-screen window would be
-  // a frozen picture over the other windows: get it out of the way instead.
-  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  if (invisibleDriverNotAskedFor()) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return false;
-  }
-  return true;
+std::string environment(const char* name) {
+  const char* value = SDL_getenv(name);
+  return value ? value : "";
 }
 
-SDL_Rect desktopBounds() {
-  SDL_Rect bounds{0, 0, 800, 600};
-  SDL_GetDisplayBounds(0, &bounds);
-  return bounds;
-}
-
-int desktopRefreshRate() {
-  SDL_DisplayMode mode{};
-  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
-  return mode.refresh_rate;
+std::string noDisplayCause() {
+  const std::string x11 = environment("DISPLAY");
+  const std::string wayland = environment("WAYLAND_DISPLAY");
+  if (x11.empty() && wayland.empty()) return "no X11 or Wayland display (DISPLAY is unset)";
+  std::string tried;
+  if (!x11.empty()) tried = "DISPLAY=" + x11;
+  if (!wayland.empty()) tried += (tried.empty() ? "" : ", ") + ("WAYLAND_DISPLAY=" + wayland);
+  return "no X11 or Wayland display could be opened (" + tried + ")";
 }
 
 // Screen pixels keep red in the high byte unless the window's own format has
@@ -80,37 +60,6 @@ int desktopRefreshRate() {
 bool windowHasRedHigh(SDL_Window* window) {
   const Uint32 format = SDL_GetWindowPixelFormat(window);
   return format != SDL_PIXELFORMAT_ABGR8888 && format != SDL_PIXELFORMAT_BGR888;
-}
-
-// Whether the renderer's OpenGL is rasterised on the CPU (Mesa without a GPU,
-// as under Xvfb).
-bool rendersGlOnCpu(SDL_Renderer* renderer) {
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
-    return false;
-  using GetString = const unsigned char* (*)(unsigned);
-  constexpr unsigned kGlRenderer = 0x1F01;
-  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  const auto* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
-  if (!name) return false;
-  for (const char* cpuRasteriser : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
-    if (std::strstr(name, cpuRasteriser)) return true;
-  }
-  return false;
-}
-
-// The best renderer with vsync, except that OpenGL drawn on the CPU costs
-// several times what SDL's own software renderer writing straight to the
-// window does; a renderer asked for by name is kept.
-SDL_Renderer* makeRenderer(SDL_Window* window) {
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer || SDL_GetHint(SDL_HINT_RENDER_DRIVER) || !rendersGlOnCpu(renderer))
-    return renderer;
-  SDL_DestroyRenderer(renderer);
-  // The window's pixels go to the display as they are, not through OpenGL.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  return renderer ? renderer : SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
 }
 
 Uint32 messageBoxKind(int flags) {
@@ -126,36 +75,92 @@ Uint32 messageBoxKind(int flags) {
 
 }  // namespace
 
-SdlDevice::SdlDevice() = default;
+SdlDevice::SdlDevice(const DeviceSettings& settings) : settings_(settings) {}
 
 SdlDevice::~SdlDevice() {
   closeSound();
-  destroyRenderer();
+  presenter_.reset();
   if (window_) SDL_DestroyWindow(window_);
   SDL_Quit();
 }
 
+void SdlDevice::noteCause(const char* step) {
+  cause_ = std::string(step) + ": " + SDL_GetError();
+}
+
 // --- window ---
 
-bool SdlDevice::createWindow(platform::ActivationHandler onActivate) {
-  if (!window_) {
-    if (!startVideo()) return false;
-    // Placed at the desktop's origin and size from the start: without a window
-    // manager a window made elsewhere stays there when it goes full screen.
-    const SDL_Rect bounds = desktopBounds();
-    window_ = SDL_CreateWindow("", bounds.x, bounds.y, bounds.w, bounds.h, SDL_WINDOW_HIDDEN);
-    if (!window_) return false;
+bool SdlDevice::startVideo() {
+  // Only Escape ends the run, but SIGINT and SIGTERM should still end the
+  // process: SDL's handlers would turn them into quit events, which are dropped.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // While inactive the intro draws nothing, so its full-screen window would be
+  // a frozen picture over the other windows: get it out of the way instead.
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    noteCause("video");
+    return false;
   }
+  if (invisibleDriverNotAskedFor()) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    noteCause(noDisplayCause());
+    return false;
+  }
+  return true;
+}
+
+bool SdlDevice::makeWindow() {
+  const int displays = SDL_GetNumVideoDisplays();
+  if (settings_.display >= displays) {
+    noteCause("--display " + std::to_string(settings_.display) + ": there is no such display (" +
+              std::to_string(displays) + " found, the first is 0)");
+    return false;
+  }
+  // Full screen: placed at the display's origin and size from the start, as
+  // without a window manager a window made elsewhere stays there.
+  SDL_Rect place = displayBounds();
+  if (settings_.window) {
+    place = {static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(settings_.display)),
+             static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(settings_.display)), kFirstWindowWidth,
+             kFirstWindowHeight};
+  }
+  window_ = SDL_CreateWindow("", place.x, place.y, place.w, place.h,
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  if (!window_) {
+    noteCause("window");
+    return false;
+  }
+  server_ = probeDisplayServer(window_);
+  return true;
+}
+
+bool SdlDevice::createWindow(platform::ActivationHandler onActivate) {
+  if (!window_ && (!startVideo() || !makeWindow())) return false;
   onActivate_ = onActivate;
   return true;
 }
 
-bool SdlDevice::placeWindow(const char* title, int, int) {
+SDL_Rect SdlDevice::displayBounds() const {
+  // The display the window is on once it shows (the user may have moved it),
+  // the one asked for until then.
+  int display = windowVisible_ ? SDL_GetWindowDisplayIndex(window_) : settings_.display;
+  SDL_Rect bounds{0, 0, kFirstWindowWidth, kFirstWindowHeight};
+  if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) SDL_GetDisplayBounds(0, &bounds);
+  return bounds;
+}
+
+bool SdlDevice::placeWindow(const char* title, int width, int height) {
   if (!window_) return false;
   SDL_SetWindowTitle(window_, title);
-  const SDL_Rect bounds = desktopBounds();
-  SDL_SetWindowPosition(window_, bounds.x, bounds.y);
-  SDL_SetWindowSize(window_, bounds.w, bounds.h);
+  if (settings_.window) {
+    SDL_SetWindowSize(window_, width, height);
+    const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(settings_.display));
+    SDL_SetWindowPosition(window_, centred, centred);
+  } else {
+    const SDL_Rect bounds = displayBounds();
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+  }
   return true;
 }
 
@@ -183,6 +188,18 @@ void SdlDevice::pumpMessages() {
     // Quit and close requests are dropped with everything else: only Escape
     // ends the run.
     if (event.type == SDL_WINDOWEVENT) onWindowEvent(event.window);
+    if (event.type == SDL_KEYDOWN) onKey(event.key);
+  }
+}
+
+// Alt+Enter switches between full screen and a window; the intro itself
+// reads only Escape, from the keyboard's state.
+void SdlDevice::onKey(const SDL_KeyboardEvent& event) {
+  const SDL_Keycode key = event.keysym.sym;
+  const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
+  if (enter && (event.keysym.mod & KMOD_ALT) && !event.repeat && event.windowID != 0 && window_ &&
+      event.windowID == SDL_GetWindowID(window_)) {
+    toggleFullScreen();
   }
 }
 
@@ -193,13 +210,16 @@ void SdlDevice::onWindowEvent(const SDL_WindowEvent& event) {
   } else if (event.event == SDL_WINDOWEVENT_FOCUS_LOST) {
     loseForeground();
     if (onActivate_) onActivate_(false);
+  } else if (event.event == SDL_WINDOWEVENT_EXPOSED && presenter_) {
+    presenter_->invalidate();
   }
 }
 
 void SdlDevice::loseForeground() {
   // As an exclusive display and a foreground keyboard do: the surfaces must be
-  // restored and the keyboard acquired again before they work.
-  if (exclusive_) loseSurfaces();
+  // restored and the keyboard acquired again before they work. A window
+  // keeps its surfaces.
+  if (fullScreen_) loseSurfaces();
   keyboardAcquired_ = false;
 }
 
@@ -210,102 +230,136 @@ bool SdlDevice::focused() const {
 int SdlDevice::messageBox(const char* title, const char* text, int flags) {
   title = title ? title : "";
   text = text ? text : "";
-  if (SDL_ShowSimpleMessageBox(messageBoxKind(flags), title, text, nullptr) == 0) return 1;
-  // No display to show it on: the text still reaches the user.
-  std::fprintf(stderr, "%s: %s\n", title, text);
-  return 0;
+  int result = 1;
+  if (SDL_ShowSimpleMessageBox(messageBoxKind(flags), title, text, nullptr) != 0) {
+    // No display to show it on: the text still reaches the user.
+    std::fprintf(stderr, "%s: %s\n", title, text);
+    result = 0;
+  }
+  // The box keeps the intro's own words; why the step failed comes after.
+  if (!cause_.empty()) std::fprintf(stderr, "drifnox: %s\n", cause_.c_str());
+  cause_.clear();
+  return result;
+}
+
+// --- full screen and window ---
+
+// Covers the window's display. A window manager is asked to make it full
+// screen; without one the window is simply made the display's size, which is
+// all full screen is there (SDL would otherwise wait 100 ms for a window
+// manager to answer).
+bool SdlDevice::enterFullScreen() {
+  if (fullScreen_) return true;
+  if (windowVisible_) {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+  }
+  const SDL_Rect bounds = displayBounds();
+  SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+  SDL_SetWindowSize(window_, bounds.w, bounds.h);
+  if (server_.windowManager &&
+      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    noteCause("full screen");
+    return false;
+  }
+  fullScreen_ = true;
+  return true;
+}
+
+// Back to a window: where it was before, or the screen's size centred when
+// the run began full screen.
+void SdlDevice::leaveFullScreen() {
+  if (!fullScreen_) return;
+  if (server_.windowManager) SDL_SetWindowFullscreen(window_, 0);
+  fullScreen_ = false;
+  if (windowed_.w <= 0 || windowed_.h <= 0) {
+    const SDL_Rect bounds = displayBounds();
+    windowed_.w = modeWidth_ > 0 ? modeWidth_ : kFirstWindowWidth;
+    windowed_.h = modeHeight_ > 0 ? modeHeight_ : kFirstWindowHeight;
+    windowed_.x = bounds.x + (bounds.w - windowed_.w) / 2;
+    windowed_.y = bounds.y + (bounds.h - windowed_.h) / 2;
+  }
+  SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+  SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+}
+
+void SdlDevice::toggleFullScreen() {
+  if (!exclusive_ || !windowVisible_) return;
+  if (fullScreen_) {
+    leaveFullScreen();
+  } else {
+    enterFullScreen();
+  }
 }
 
 // --- display ---
 
 bool SdlDevice::createDisplay() {
   if (!window_) return false;
-  if (!renderer_) {
-    renderer_ = makeRenderer(window_);
-    if (!renderer_) return false;
+  if (!presenter_) {
+    presenter_ = makePresenter(window_, server_, settings_.scale);
+    if (!presenter_) {
+      noteCause("renderer");
+      return false;
+    }
   }
-  pacer_ = std::make_unique<VBlankPacer>(desktopRefreshRate());
+  pacer_ = std::make_unique<VBlankPacer>(settings_.showRate);
   return true;
 }
 
 void SdlDevice::releaseDisplay() {
-  destroyRenderer();
+  presenter_.reset();
   modeWidth_ = modeHeight_ = 0;
-}
-
-void SdlDevice::destroyRenderer() {
-  destroyTexture();
-  if (renderer_) SDL_DestroyRenderer(renderer_);
-  renderer_ = nullptr;
-}
-
-void SdlDevice::destroyTexture() {
-  if (texture_) SDL_DestroyTexture(texture_);
-  texture_ = nullptr;
 }
 
 bool SdlDevice::setExclusiveMode() {
   // Full screen at the desktop's own mode: the mode is never switched, so
-  // nothing is left to restore if the run ends abruptly.
-  if (!window_ || SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-    return false;
+  // nothing is left to restore if the run ends abruptly. In window mode the
+  // window is the whole screen of the intro.
+  if (!window_ || (!settings_.window && !enterFullScreen())) return false;
   exclusive_ = true;
   return true;
 }
 
 void SdlDevice::setNormalMode() {
-  if (window_) SDL_SetWindowFullscreen(window_, 0);
+  if (window_ && fullScreen_ && server_.windowManager) SDL_SetWindowFullscreen(window_, 0);
+  fullScreen_ = false;
   exclusive_ = false;
   modeWidth_ = modeHeight_ = 0;
 }
 
 bool SdlDevice::setDisplayMode(int width, int height, int bitsPerPixel) {
-  if (!renderer_ || !exclusive_ || bitsPerPixel != 32 || width <= 0 || height <= 0) return false;
-  // The mode becomes the renderer's logical size: scaled to the desktop with
-  // its aspect kept, black bars filling the rest.
-  if (SDL_RenderSetLogicalSize(renderer_, width, height) != 0) return false;
+  if (!presenter_ || !exclusive_ || bitsPerPixel != 32 || width <= 0 || height <= 0) {
+    noteCause("screen mode: " + std::to_string(width) + "x" + std::to_string(height) + " at " +
+              std::to_string(bitsPerPixel) + " bits per pixel is not offered");
+    return false;
+  }
+  // The mode is the size of the screen's buffers; the presenter scales them
+  // to the window.
   modeWidth_ = width;
   modeHeight_ = height;
   return true;
 }
 
 bool SdlDevice::createFlippingChain() {
-  if (!renderer_ || modeWidth_ <= 0) return false;
-  destroyTexture();
+  if (!presenter_ || modeWidth_ <= 0) return false;
   const bool redHigh = windowHasRedHigh(window_);
-  // The 32-bit formats without alpha: the screen's top byte is unused.
-  texture_ = SDL_CreateTexture(renderer_, redHigh ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_BGR888,
-                               SDL_TEXTUREACCESS_STREAMING, modeWidth_, modeHeight_);
-  if (!texture_) return false;
-  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  if (!presenter_->makePicture(modeWidth_, modeHeight_, redHigh)) {
+    noteCause("screen texture");
+    return false;
+  }
   makeFlippingChain(modeWidth_, modeHeight_, redHigh);
   return true;
 }
 
 void SdlDevice::releaseFlippingChain() {
-  destroyTexture();
+  if (presenter_) presenter_->releasePicture();
   SoftDevice::releaseFlippingChain();
 }
 
 void SdlDevice::present() {
-  const soft::SoftSurface& shown = *front();
-  SDL_UpdateTexture(texture_, nullptr, shown.pixels.data(),
-                    shown.width * static_cast<int>(sizeof(uint32_t)));
-  if (letterboxed()) {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-  }
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
+  presenter_->show(front()->pixels.data());
   pacer_->waitForBlank();
-}
-
-bool SdlDevice::letterboxed() const {
-  // Without bars the picture covers every pixel and clearing first is wasted.
-  int width = 0;
-  int height = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return true;
-  return int64_t{width} * modeHeight_ != int64_t{height} * modeWidth_;
 }
 
 // --- input ---
@@ -358,7 +412,10 @@ void SdlDevice::releaseCursorClip() {
 bool SdlDevice::openSound() {
   if (!window_ || audio_) return audio_ != 0;
   // On its own: a combined init fails whole when either part is missing.
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    noteCause("audio");
+    return false;
+  }
   SDL_AudioSpec wanted{};
   wanted.freq = kRequestedSoundRate;
   wanted.format = AUDIO_S16SYS;
@@ -369,6 +426,7 @@ bool SdlDevice::openSound() {
   SDL_AudioSpec obtained{};
   audio_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (audio_ == 0) {
+    noteCause("audio");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }

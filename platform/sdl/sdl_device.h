@@ -1,13 +1,19 @@
-// The SDL2 back end: a desktop-full-screen window showing the 800x600 back
-// buffer scaled with its aspect kept, paced by the display's vertical blank
-// (or an emulated one where presents don't wait), the keyboard read as state
-// snapshots, and the software mixer feeding SDL's default audio output.
+// The SDL2 back end: a desktop-full-screen window (or, by choice, an
+// ordinary one; Alt+Enter switches) showing the 800x600 back buffer scaled
+// with its aspect kept, paced by the display's vertical blank (or an emulated
+// one where presents don't wait), the keyboard read as state snapshots, and
+// the software mixer feeding SDL's default audio output. A failed set-up step
+// leaves its cause, which the message box's caller gets on standard error.
 #pragma once
 
 #include <SDL.h>
 
 #include <memory>
+#include <string>
 
+#include "platform/sdl/device_settings.h"
+#include "platform/sdl/display_server.h"
+#include "platform/sdl/presenter.h"
 #include "platform/sdl/vblank_pacer.h"
 #include "platform/soft/soft_device.h"
 
@@ -15,7 +21,7 @@ namespace sdl {
 
 class SdlDevice : public soft::SoftDevice {
  public:
-  SdlDevice();
+  explicit SdlDevice(const DeviceSettings& settings = {});
   ~SdlDevice() override;
   SdlDevice(const SdlDevice&) = delete;
   SdlDevice& operator=(const SdlDevice&) = delete;
@@ -30,7 +36,7 @@ class SdlDevice : public soft::SoftDevice {
 
   bool createDisplay() override;
   void releaseDisplay() override;
-  bool queryDirect3D() override { return renderer_ != nullptr; }
+  bool queryDirect3D() override { return presenter_ != nullptr; }
   bool setExclusiveMode() override;
   void setNormalMode() override;
   bool setDisplayMode(int width, int height, int bitsPerPixel) override;
@@ -58,22 +64,33 @@ class SdlDevice : public soft::SoftDevice {
 
  private:
   static void SDLCALL fillAudio(void* device, Uint8* stream, int bytes);
+  bool startVideo();
+  bool makeWindow();
+  void onKey(const SDL_KeyboardEvent& event);
   void onWindowEvent(const SDL_WindowEvent& event);
   void loseForeground();
   bool focused() const;
-  bool letterboxed() const;
-  void destroyTexture();
-  void destroyRenderer();
+  SDL_Rect displayBounds() const;
+  bool enterFullScreen();
+  void leaveFullScreen();
+  void toggleFullScreen();
+  // Keeps why a set-up step failed: the step and SDL's own error.
+  void noteCause(const char* step);
+  void noteCause(const std::string& cause) { cause_ = cause; }
 
+  DeviceSettings settings_;
+  DisplayServer server_;
   platform::ActivationHandler onActivate_ = nullptr;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  std::unique_ptr<Presenter> presenter_;  // how the screen reaches the window
   SDL_AudioDeviceID audio_ = 0;
   std::unique_ptr<VBlankPacer> pacer_;
+  std::string cause_;
 
   bool windowVisible_ = false;
-  bool exclusive_ = false;
+  bool exclusive_ = false;         // the screen is open, in a window or full screen
+  bool fullScreen_ = false;        // covering its display
+  SDL_Rect windowed_{0, 0, 0, 0};  // the window's place before it went full screen
   int modeWidth_ = 0;
   int modeHeight_ = 0;
   bool inputMade_ = false;

@@ -58,14 +58,15 @@ write_font_path() {
   echo "$dir,built-ins"
 }
 
-# Starts Xvfb on a free display number and exports DISPLAY.
+# Starts Xvfb on a free display number and exports DISPLAY. The screen is
+# 800x600 unless XVFB_SCREEN gives another WIDTHxHEIGHT.
 start_xvfb() {
   local number font_path
   font_path=$(write_font_path)
   for _ in $(seq 1 30); do
     number=$((100 + RANDOM % 900))
     [ -e "/tmp/.X$number-lock" ] && continue
-    Xvfb ":$number" -screen 0 800x600x24 -nolisten tcp -fp "$font_path" \
+    Xvfb ":$number" -screen 0 "${XVFB_SCREEN:-800x600}x24" -nolisten tcp -fp "$font_path" \
       >"$E2E_TMP/xvfb.log" 2>&1 &
     XVFB_PID=$!
     if xvfb_answers "$number"; then

@@ -1,0 +1,72 @@
+// The player's CPU scaling of one 800x600 frame to a 1920x1080 screen (its
+// 1440x1080 picture), by each rule, against copying the picture's bytes.
+#include "platform/sdl/picture_scaler.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "bench/ratio_reporter.h"
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr int kScreenWidth = 1920;
+constexpr int kScreenHeight = 1080;
+
+std::vector<uint32_t> noise(size_t pixels) {
+  std::mt19937 random(12);
+  std::vector<uint32_t> image(pixels);
+  for (uint32_t& pixel : image) pixel = random() & 0xFFFFFF;
+  return image;
+}
+
+void BM_Scale(benchmark::State& state) {
+  const auto mode = static_cast<sdl::ScaleMode>(state.range(0));
+  const sdl::PictureLayout layout =
+      sdl::layoutPicture(mode, kScreenWidth, kScreenHeight, kWidth, kHeight);
+  const std::vector<uint32_t> source = noise(size_t{kWidth} * kHeight);
+  std::vector<uint32_t> screen(size_t{kScreenWidth} * kScreenHeight);
+  sdl::PictureScaler scaler;
+  scaler.prepare(kWidth, kHeight, layout);
+  uint32_t* target = &screen[static_cast<size_t>(layout.y) * kScreenWidth + layout.x];
+  for (auto _ : state) {
+    scaler.scale(source.data(), kWidth, target, kScreenWidth);
+    benchmark::DoNotOptimize(screen.data());
+  }
+  state.SetLabel(std::to_string(layout.width) + "x" + std::to_string(layout.height));
+}
+BENCHMARK(BM_Scale)->ArgName("mode")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The baseline: the sharp picture's bytes copied once, row by row.
+void BM_CopyPicture(benchmark::State& state) {
+  const sdl::PictureLayout layout =
+      sdl::layoutPicture(sdl::ScaleMode::Sharp, kScreenWidth, kScreenHeight, kWidth, kHeight);
+  const std::vector<uint32_t> source = noise(size_t{kScreenWidth} * kScreenHeight);
+  std::vector<uint32_t> screen(size_t{kScreenWidth} * kScreenHeight);
+  for (auto _ : state) {
+    for (int y = 0; y < layout.height; ++y) {
+      std::memcpy(&screen[size_t(y) * kScreenWidth], &source[size_t(y) * kScreenWidth],
+                  size_t(layout.width) * sizeof(uint32_t));
+    }
+    benchmark::DoNotOptimize(screen.data());
+  }
+}
+BENCHMARK(BM_CopyPicture)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printRatio("BM_Scale/mode:0", "BM_CopyPicture");
+  reporter.printRatio("BM_Scale/mode:1", "BM_CopyPicture");
+  reporter.printRatio("BM_Scale/mode:2", "BM_CopyPicture");
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,167 @@
+#include "platform/sdl/picture_scaler.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace sdl {
+
+namespace {
+
+constexpr int kWeightOne = 256;
+
+// The linear tap of output pixel x: its centre, in pixels of the enlarged
+// source, is u = (x + 1/2) * enlarged / target - 1/2, kept in integers as
+// numerator / denominator.
+ScaleTap linearTap(int x, int source, int target, int factor) {
+  const int64_t enlarged = int64_t{source} * factor;
+  const int64_t denominator = 2 * int64_t{target};
+  const int64_t numerator = std::clamp<int64_t>((2 * int64_t{x} + 1) * enlarged - target, 0,
+                                                (enlarged - 1) * denominator);
+  const int64_t left = numerator / denominator;
+  const int64_t remainder = numerator % denominator;
+  const int first = static_cast<int>(left / factor);
+  const int second = static_cast<int>(std::min(left + 1, enlarged - 1) / factor);
+  const int weight =
+      static_cast<int>((2 * kWeightOne * remainder + denominator) / (2 * denominator));
+  if (first == second || weight == 0) return {first, first, 0};
+  if (weight == kWeightOne) return {second, second, 0};
+  return {first, second, weight};
+}
+
+ScaleTap nearestTap(int x, int source, int target) {
+  const int pixel = static_cast<int>((2 * int64_t{x} + 1) * source / (2 * int64_t{target}));
+  const int clamped = std::min(pixel, source - 1);
+  return {clamped, clamped, 0};
+}
+
+// (a * (256 - w) + b * w) / 256 for every byte.
+void blendBytes(const uint8_t* __restrict a, const uint8_t* __restrict b, int weight,
+                uint8_t* __restrict out, size_t count) {
+  const auto second = static_cast<uint16_t>(weight);
+  const auto first = static_cast<uint16_t>(kWeightOne - weight);
+  for (size_t i = 0; i < count; ++i) {
+    out[i] = static_cast<uint8_t>(static_cast<uint16_t>(a[i] * first + b[i] * second) >> 8);
+  }
+}
+
+const uint8_t* bytes(const uint32_t* pixels) {
+  return reinterpret_cast<const uint8_t*>(pixels);
+}
+
+// The column blend wants the second pixel right after the first: a lone last
+// pixel becomes the second of its left neighbour, at full weight.
+void pairColumns(const std::vector<ScaleTap>& columns, int sourceWidth, std::vector<int>& first,
+                 std::vector<int>& weight) {
+  first.resize(columns.size());
+  weight.resize(columns.size());
+  for (size_t x = 0; x < columns.size(); ++x) {
+    const bool last = columns[x].weight == 0 && columns[x].first == sourceWidth - 1;
+    first[x] = last ? columns[x].first - 1 : columns[x].first;
+    weight[x] = last ? kWeightOne : columns[x].weight;
+  }
+}
+
+uint8_t* bytes(uint32_t* pixels) {
+  return reinterpret_cast<uint8_t*>(pixels);
+}
+
+}  // namespace
+
+std::vector<ScaleTap> scaleTaps(int source, int target, int factor, bool linear) {
+  std::vector<ScaleTap> taps(static_cast<size_t>(std::max(target, 0)));
+  for (int x = 0; x < target; ++x) {
+    taps[x] =
+        linear ? linearTap(x, source, target, std::max(factor, 1)) : nearestTap(x, source, target);
+  }
+  return taps;
+}
+
+void PictureScaler::prepare(int sourceWidth, int sourceHeight, const PictureLayout& layout) {
+  sourceWidth_ = sourceWidth;
+  sourceHeight_ = sourceHeight;
+  prepareColumns(scaleTaps(sourceWidth, layout.width, layout.upscale, layout.linear));
+  prepareRows(scaleTaps(sourceHeight, layout.height, layout.upscale, layout.linear));
+}
+
+// The cheapest way through a row: a copy, each pixel repeated a whole number
+// of times, or the column blend (which also serves other nearest-neighbour
+// columns, with weights 0 and 256: its paired loads beat a plain gather).
+void PictureScaler::prepareColumns(const std::vector<ScaleTap>& columns) {
+  const size_t width = columns.size();
+  firstColumn_.resize(width);
+  for (size_t x = 0; x < width; ++x) firstColumn_[x] = columns[x].first;
+  repeat_ = static_cast<int>(width) / std::max(sourceWidth_, 1);
+  bool repeated = repeat_ * static_cast<size_t>(sourceWidth_) == width;
+  for (size_t x = 0; repeated && x < width; ++x) {
+    repeated = columns[x].weight == 0 && columns[x].first == static_cast<int>(x) / repeat_;
+  }
+  if (repeated) {
+    columns_ = repeat_ == 1 ? Columns::Same : Columns::Repeated;
+  } else if (sourceWidth_ < 2) {
+    columns_ = Columns::Gathered;
+  } else {
+    columns_ = Columns::Blended;
+    std::vector<int> first;
+    std::vector<int> weight;
+    pairColumns(columns, sourceWidth_, first, weight);
+    columnBlend_.prepare(first, weight);
+  }
+  scaledRows_.resize(static_cast<size_t>(sourceHeight_) * width);
+}
+
+void PictureScaler::prepareRows(std::vector<ScaleTap> rows) {
+  rows_ = std::move(rows);
+  ownRow_.assign(static_cast<size_t>(sourceHeight_), -1);
+  rowUsed_.assign(static_cast<size_t>(sourceHeight_), false);
+  for (size_t y = 0; y < rows_.size(); ++y) {
+    const ScaleTap& row = rows_[y];
+    rowUsed_[row.first] = rowUsed_[row.second] = true;
+    if (row.weight == 0 && ownRow_[row.first] < 0) ownRow_[row.first] = static_cast<int>(y);
+  }
+  scaledAt_.assign(static_cast<size_t>(sourceHeight_), nullptr);
+}
+
+void PictureScaler::scaleRow(const uint32_t* source, uint32_t* target) {
+  const size_t width = firstColumn_.size();
+  switch (columns_) {
+    case Columns::Same:
+      std::memcpy(target, source, width * sizeof(uint32_t));
+      return;
+    case Columns::Repeated:
+      for (int x = 0; x < sourceWidth_; ++x) std::fill_n(target + x * repeat_, repeat_, source[x]);
+      return;
+    case Columns::Gathered:
+      for (size_t x = 0; x < width; ++x) target[x] = source[firstColumn_[x]];
+      return;
+    case Columns::Blended:
+      columnBlend_.run(source, target);
+      return;
+  }
+}
+
+// Each source row is scaled once, into the first output row that shows it
+// alone where there is one; the other output rows are copies and blends.
+void PictureScaler::scale(const uint32_t* source, int sourcePitch, uint32_t* target,
+                          int targetPitch) {
+  const size_t width = firstColumn_.size();
+  auto& scaled = scaledAt_;
+  for (int y = 0; y < sourceHeight_; ++y) {
+    if (!rowUsed_[y]) continue;
+    uint32_t* row =
+        ownRow_[y] >= 0 ? target + int64_t{ownRow_[y]} * targetPitch : &scaledRows_[y * width];
+    scaleRow(source + int64_t{y} * sourcePitch, row);
+    scaled[y] = row;
+  }
+  for (size_t y = 0; y < rows_.size(); ++y) {
+    const ScaleTap& row = rows_[y];
+    uint32_t* out = target + static_cast<int64_t>(y) * targetPitch;
+    if (row.weight != 0) {
+      blendBytes(bytes(scaled[row.first]), bytes(scaled[row.second]), row.weight, bytes(out),
+                 width * sizeof(uint32_t));
+    } else if (out != scaled[row.first]) {
+      std::memcpy(out, scaled[row.first], width * sizeof(uint32_t));
+    }
+  }
+}
+
+}  // namespace sdl
