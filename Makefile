@@ -4,46 +4,63 @@
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 
-# Debian packages the build, the tests and the Windows cross-build need.
-PACKAGES := $(shell grep -v '^\#' tools/debian-packages.txt)
+# Debian packages: the [run] section of tools/debian-packages.txt builds and
+# runs the programs; every section together is what the tests need.
+PACKAGE_LIST := tools/debian-packages.txt
+RUN_PACKAGES := $(shell sed -n '/^\[run\]/,/^\[/{/^[a-z0-9]/p}' $(PACKAGE_LIST))
+ALL_PACKAGES := $(shell grep '^[a-z0-9]' $(PACKAGE_LIST))
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 MEDIA := build/media
+# What a user runs; `make run` builds only these.
+PROGRAMS := drifnox drifnox-capture drifnox-media
+# Options for the intro, e.g. `make run ARGS=--window`.
+ARGS ?=
 
-.PHONY: setup build run test test-release test-debug format clean
+.PHONY: setup setup-run build run test test-release test-debug format clean
 
-setup:
-	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null \
+# install_missing(PACKAGES): installs those of PACKAGES that are not installed.
+define install_missing
+	@missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null \
 	  | grep -q 'install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
-	  echo "Installing: $$missing"; \
+	  echo "Installing:" $$missing; \
 	  $(SUDO) apt-get update && \
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; \
 	fi
+endef
 
-build: setup
+setup-run:
+	$(call install_missing,$(RUN_PACKAGES))
+
+setup:
+	$(call install_missing,$(ALL_PACKAGES))
+
+build: setup-run
 	cmake --preset release
-	cmake --build --preset release -j $(JOBS)
+	cmake --build --preset release -j $(JOBS) --target $(PROGRAMS)
 
 run: build
 	@[ -f $(MEDIA)/ka.jp ] || build/bin/drifnox-media $(MEDIA)
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 	  echo "There is no display here, so the intro can't open its screen."; \
-	  echo "Render it instead: build/bin/drifnox-capture --dir $(MEDIA) --video show.mp4"; \
-	  echo "(or --png DIR --at 1,714,3000 for pictures, --wav FILE for the sound)."; \
+	  echo "Render it instead: build/bin/drifnox-capture --dir $(MEDIA) --png shots --at 1,714,3000"; \
+	  echo "(--wav FILE for the sound, --video show.mp4 for all of it where ffmpeg is installed)."; \
 	  exit 0; \
 	fi; \
-	cd $(MEDIA) && ../bin/drifnox
+	build/bin/drifnox --dir $(MEDIA) $(ARGS)
 
+# The Windows build comes first: the release configuration registers its
+# Wine tests only when it finds drifnox.exe.
 test-release: setup
 	cmake --preset windows
 	cmake --build --preset windows -j $(JOBS)
-	cmake --preset release
+	cmake --preset release -DDRIFNOX_TESTS=ON -DDRIFNOX_BENCH=ON
 	cmake --build --preset release -j $(JOBS)
 	ctest --preset release
 
 test-debug: setup
-	cmake --preset debug
+	cmake --preset debug -DDRIFNOX_TESTS=ON
 	cmake --build --preset debug -j $(JOBS)
 	ctest --preset debug
 

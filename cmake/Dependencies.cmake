@@ -1,5 +1,23 @@
 # Third-party libraries, all taken from the system (Debian packages on Linux,
 # cross-built copies on Windows).
+
+# drifnox_optional_part(SWITCH PACKAGE WHAT LIBRARY): resolves SWITCH (ON,
+# OFF or AUTO) to ON or OFF for the rest of the configuration; ON needs
+# PACKAGE, AUTO looks for it.
+macro(drifnox_optional_part switch package what library)
+  if(${switch} STREQUAL "AUTO")
+    find_package(${package} QUIET)
+    if(${package}_FOUND)
+      set(${switch} ON)
+    else()
+      set(${switch} OFF)
+      message(STATUS "${what} not built: ${library} is not installed (make test installs it)")
+    endif()
+  elseif(${switch})
+    find_package(${package} REQUIRED)
+  endif()
+endmacro()
+
 find_package(PkgConfig REQUIRED)
 find_package(JPEG REQUIRED)
 pkg_check_modules(TREMOR REQUIRED IMPORTED_TARGET vorbisidec)
@@ -11,10 +29,6 @@ if(NOT WIN32)
   find_package(PNG REQUIRED)
   # The Vorbis encoder makes our sample tune and the test fixtures.
   pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET GLOBAL vorbisenc)
-  if(DRIFNOX_TESTS)
-    find_package(GTest REQUIRED)
-  endif()
-  if(DRIFNOX_BENCH)
-    find_package(benchmark REQUIRED)
-  endif()
+  drifnox_optional_part(DRIFNOX_TESTS GTest "Tests" "GoogleTest")
+  drifnox_optional_part(DRIFNOX_BENCH benchmark "Benchmarks" "Google Benchmark")
 endif()

@@ -4,26 +4,17 @@
 // LAST, a screenshot of the running intro shows: equal pixel for pixel
 // everywhere but the caption's bounding box. Prints the frame number and
 // exits 0, or exits 1 naming the closest frame.
-#include <png.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <string>
-#include <vector>
+
+#include "tests/e2e/png_image.h"
 
 namespace {
 
 // The caption lies left of the pictures, which start at this column.
 constexpr int kPictureColumn = 300;
-
-struct RgbImage {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgb;
-  const uint8_t* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
-};
 
 struct Box {
   int left = 0;
@@ -32,22 +23,6 @@ struct Box {
   int bottom = -1;
   bool contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
 };
-
-std::optional<RgbImage> readPng(const std::string& file) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, file.c_str())) return std::nullopt;
-  image.format = PNG_FORMAT_RGB;
-  RgbImage result;
-  result.width = static_cast<int>(image.width);
-  result.height = static_cast<int>(image.height);
-  result.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, result.rgb.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return std::nullopt;
-  }
-  return result;
-}
 
 bool samePixel(const uint8_t* a, const uint8_t* b) {
   return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
@@ -79,12 +54,6 @@ int64_t differences(const RgbImage& shot, const RgbImage& frame) {
     }
   }
   return count;
-}
-
-std::string frameFile(const std::string& dir, int number) {
-  char name[32];
-  std::snprintf(name, sizeof name, "/frame-%06d.png", number);
-  return dir + name;
 }
 
 }  // namespace

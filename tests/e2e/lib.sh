@@ -99,12 +99,18 @@ make_media() {
   "$MEDIA_TOOL" "$1" >/dev/null || fail "drifnox-media failed"
 }
 
-# Starts the intro in DIR with extra VAR=value settings; its standard error
+# Starts the intro in DIR with extra VAR=value settings and, after "--", its
+# options: start_intro DIR [VAR=value...] [-- OPTION...]. Its standard error
 # goes to $E2E_TMP/intro.err.
 start_intro() {
-  local dir=$1
+  local dir=$1 settings=()
   shift
-  (cd "$dir" && exec env "$@" "$DRIFNOX") 2>"$E2E_TMP/intro.err" &
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+    settings+=("$1")
+    shift
+  done
+  [ $# -gt 0 ] && shift
+  (cd "$dir" && exec env "${settings[@]}" "$DRIFNOX" "$@") 2>"$E2E_TMP/intro.err" &
   INTRO_PID=$!
 }
 
