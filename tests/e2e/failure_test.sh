@@ -1,17 +1,32 @@
-# Start-up checks that fail report themselves and still end with exit code 0:
-#   no-display     no X server: check 1's message on standard error
+# Start-up checks that fail report themselves and still end with exit code 0.
+# The intro's own words stay as they are; the line after them on standard
+# error gives the cause, the failed step and what SDL says:
+#   no-display     no X server: check 1's message on standard error, then
+#                  that there is no display and why
 #   no-sound       no audio driver, SDL's offscreen video asked for by name
-#                  (accepted then): check 3's message on standard error
+#                  (accepted then): check 3's message on standard error, then
+#                  the audio driver's failure
 #   no-sound-box   no audio driver under an X server: check 3's message box
-#                  shows, the screen never opens, Return dismisses the box
+#                  shows, the screen never opens, Return dismisses the box;
+#                  standard error has the cause alone
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 
 readonly kDisplayMessage="Error: Can't open DirectX 7 Or later"
 readonly kSoundMessage="Error: Can't open DirectX or Sound Card is not present"
+# SDL's words for the audio driver that does not exist.
+readonly kNoDriver="*'nonexistent'*"
 
 expect_on_stderr() {
   grep -qxF "$1" "$E2E_TMP/intro.err" || fail "standard error lacks \"$1\""
+}
+
+# The line after MESSAGE on standard error matches the pattern CAUSE.
+expect_cause_after() {
+  local after
+  after=$(grep -A1 -xF "$1" "$E2E_TMP/intro.err" | sed -n 2p)
+  # shellcheck disable=SC2053 # a pattern on purpose
+  [[ "$after" == $2 ]] || fail "after \"$1\" comes \"$after\", not \"$2\""
 }
 
 make_media "$E2E_TMP/media"
@@ -21,12 +36,14 @@ case "${E2E_ARGS[0]}" in
     start_intro "$E2E_TMP/media" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/sound.raw"
     wait_for_intro 10
     expect_on_stderr "$kDisplayMessage"
+    expect_cause_after "$kDisplayMessage" "drifnox: no X11 or Wayland display (DISPLAY is unset)"
     ;;
   no-sound)
     unset DISPLAY
     start_intro "$E2E_TMP/media" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=nonexistent
     wait_for_intro 10
     expect_on_stderr "$kSoundMessage"
+    expect_cause_after "$kSoundMessage" "drifnox: audio: $kNoDriver"
     ;;
   no-sound-box)
     start_xvfb
@@ -39,6 +56,9 @@ case "${E2E_ARGS[0]}" in
     xdotool windowfocus --sync "$box" key Return
     wait_for_intro 5
     grep -q "^Error:" "$E2E_TMP/intro.err" && fail "the message went to standard error too"
+    # shellcheck disable=SC2053 # a pattern on purpose
+    [[ "$(grep '^drifnox:' "$E2E_TMP/intro.err")" == "drifnox: audio: "$kNoDriver ]] ||
+      fail "standard error names no cause in the audio driver"
     ;;
   *)
     fail "unknown case \"${E2E_ARGS[0]:-}\""
