@@ -5,7 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench/ratio_reporter.h"
@@ -24,8 +26,7 @@ std::vector<uint32_t> noise(size_t pixels) {
   return image;
 }
 
-void BM_Scale(benchmark::State& state) {
-  const auto mode = static_cast<sdl::ScaleMode>(state.range(0));
+void BM_Scale(benchmark::State& state, sdl::ScaleMode mode) {
   const sdl::PictureLayout layout =
       sdl::layoutPicture(mode, kScreenWidth, kScreenHeight, kWidth, kHeight);
   const std::vector<uint32_t> source = noise(size_t{kWidth} * kHeight);
@@ -39,7 +40,9 @@ void BM_Scale(benchmark::State& state) {
   }
   state.SetLabel(std::to_string(layout.width) + "x" + std::to_string(layout.height));
 }
-BENCHMARK(BM_Scale)->ArgName("mode")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Scale, sharp, sdl::ScaleMode::Sharp)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Scale, nearest, sdl::ScaleMode::Nearest)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Scale, integer, sdl::ScaleMode::Integer)->Unit(benchmark::kMicrosecond);
 
 // The baseline: the sharp picture's bytes copied once, row by row.
 void BM_CopyPicture(benchmark::State& state) {
@@ -64,9 +67,9 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("BM_Scale/mode:0", "BM_CopyPicture");
-  reporter.printRatio("BM_Scale/mode:1", "BM_CopyPicture");
-  reporter.printRatio("BM_Scale/mode:2", "BM_CopyPicture");
+  for (const char* mode : {"sharp", "nearest", "integer"}) {
+    reporter.printRatio(std::string("BM_Scale/") + mode, "BM_CopyPicture");
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -16,7 +16,7 @@ class ColumnBlend {
   void prepare(const std::vector<int>& first, const std::vector<int>& second);
 
   // out[x] = (source[first[x]] * (256 - w) + source[first[x] + 1] * w) / 256
-  // per byte, rounded down, for every x.
+  // per byte, rounded to nearest (halves up), for every x.
   void run(const uint32_t* source, uint32_t* out) const;
 
  private:

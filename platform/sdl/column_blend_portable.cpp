@@ -12,7 +12,8 @@ void ColumnBlend::run(const uint32_t* source, uint32_t* out) const {
     const uint16_t* factor = &factors_[8 * x];
     uint8_t blended[4];
     for (int c = 0; c < 4; ++c) {
-      blended[c] = static_cast<uint8_t>((pair[c] * factor[c] + pair[c + 4] * factor[c + 4]) >> 8);
+      blended[c] =
+          static_cast<uint8_t>((pair[c] * factor[c] + pair[c + 4] * factor[c + 4] + 128) >> 8);
     }
     std::memcpy(&out[x], blended, sizeof blended);
   }

@@ -34,13 +34,14 @@ ScaleTap nearestTap(int x, int source, int target) {
   return {clamped, clamped, 0};
 }
 
-// (a * (256 - w) + b * w) / 256 for every byte.
+// (a * (256 - w) + b * w) / 256 for every byte, rounded to nearest; the sum
+// and its rounding fit 16 bits (255 * 256 + 128).
 void blendBytes(const uint8_t* __restrict a, const uint8_t* __restrict b, int weight,
                 uint8_t* __restrict out, size_t count) {
   const auto second = static_cast<uint16_t>(weight);
   const auto first = static_cast<uint16_t>(kWeightOne - weight);
   for (size_t i = 0; i < count; ++i) {
-    out[i] = static_cast<uint8_t>(static_cast<uint16_t>(a[i] * first + b[i] * second) >> 8);
+    out[i] = static_cast<uint8_t>(static_cast<uint16_t>(a[i] * first + b[i] * second + 128) >> 8);
   }
 }
 
