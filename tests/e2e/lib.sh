@@ -52,7 +52,7 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 write_font_path() {
   local dir="$E2E_TMP/fonts"
   mkdir -p "$dir"
-  ln -s /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$dir/DejaVuSans.ttf"
+  ln -sf /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$dir/DejaVuSans.ttf"
   printf '1\nDejaVuSans.ttf -misc-dejavu sans-medium-r-normal--0-0-0-0-p-0-iso8859-1\n' \
     >"$dir/fonts.dir"
   echo "$dir,built-ins"
