@@ -1,0 +1,31 @@
+// A user's tune made into one the intro plays whole at its own speed and
+// pitch: decoded, mixed down to mono and resampled to 22050 Hz by ffmpeg
+// (with the SoX resampler), encoded as Ogg Vorbis by libvorbisenc.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace media {
+
+// Converts the first sound stream of `source` with the `ffmpeg` program.
+// The encoding follows the decoding as the sound arrives; `onProgress` gets
+// the seconds of sound converted so far. The result holds exactly as many
+// samples as ffmpeg delivers at 22050 Hz, which is the source's length to
+// within a sample: nothing is added at either end, so a tune that loops
+// seamlessly still does. On failure returns false with `error` holding what
+// ffmpeg said.
+bool convertTune(const std::filesystem::path& ffmpeg, const std::filesystem::path& source,
+                 const std::function<void(double seconds)>& onProgress, std::vector<uint8_t>& ogg,
+                 std::string& error);
+
+// The source's length in seconds as ffprobe reads it from its headers, when
+// it can (for showing progress).
+std::optional<double> probeDuration(const std::filesystem::path& ffprobe,
+                                    const std::filesystem::path& source);
+
+}  // namespace media
