@@ -106,6 +106,7 @@ struct FileReport {
   const char* option;  // of drifnox-media
   bool asMeant;
   bool keep;  // worth passing to drifnox-media: used as meant already, or convertible
+  bool inTheWay;
   std::string description;
   std::string problem;  // when not as meant
 };
@@ -169,11 +170,11 @@ int runCheck(const std::string& dir, std::FILE* out) {
   for (const char* name : {"ka.jp", "lo.jp"}) {
     const PictureFacts f = inspectPicture(name, folder / name);
     files.push_back({name, name[0] == 'k' ? "--ka" : "--lo", f.asMeant(), f.shown || f.convertible,
-                     describePicture(f), f.asMeant() ? "" : pictureProblem(f)});
+                     f.inTheWay, describePicture(f), f.asMeant() ? "" : pictureProblem(f)});
   }
   const TuneFacts t = inspectTune(folder / "music.ogg");
-  files.push_back({"music.ogg", "--tune", t.asMeant(), t.heard || t.convertible, describeTune(t),
-                   t.asMeant() ? "" : tuneProblem(t)});
+  files.push_back({"music.ogg", "--tune", t.asMeant(), t.heard || t.convertible, t.inTheWay,
+                   describeTune(t), t.asMeant() ? "" : tuneProblem(t)});
 
   bool allAsMeant = true;
   for (const FileReport& f : files) allAsMeant = allAsMeant && f.asMeant;
@@ -182,7 +183,12 @@ int runCheck(const std::string& dir, std::FILE* out) {
     std::fprintf(out, "%s: %s.\n", f.name, f.description.c_str());
     if (f.asMeant) continue;
     std::fprintf(out, "  problem: %s.\n", f.problem.c_str());
-    std::fprintf(out, "  fix: %s\n", fix.c_str());
+    if (f.inTheWay) {
+      std::fprintf(out, "  fix: move %s out of the way, then: %s\n",
+                   shellWord((folder / f.name).string()).c_str(), fix.c_str());
+    } else {
+      std::fprintf(out, "  fix: %s\n", fix.c_str());
+    }
     if (!f.keep) {
       std::fprintf(out, "       (writes our sample %s; add %s FILE to use your own)\n", f.name,
                    f.option);

@@ -74,7 +74,8 @@ class ProbeDevice : public headless::HeadlessDevice {
 
 // The file as a user would find it: false with `why` when the intro could
 // not read it at all. A FIFO or device is never opened (it could block).
-bool readable(const std::filesystem::path& file, std::vector<uint8_t>& bytes, std::string& why) {
+bool readable(const std::filesystem::path& file, std::vector<uint8_t>& bytes, std::string& why,
+              bool& inTheWay) {
   struct stat info {};
   if (stat(file.c_str(), &info) != 0) {
     why = errno == ENOENT ? "there is no such file"
@@ -82,6 +83,7 @@ bool readable(const std::filesystem::path& file, std::vector<uint8_t>& bytes, st
     return false;
   }
   if (!S_ISREG(info.st_mode)) {
+    inTheWay = true;
     why = S_ISDIR(info.st_mode) ? "it is a folder, not a file" : "it is not a regular file";
     return false;
   }
@@ -172,7 +174,7 @@ bool TuneFacts::asMeant() const {
 PictureFacts inspectPicture(const std::string& role, const std::filesystem::path& file) {
   PictureFacts facts;
   std::vector<uint8_t> bytes;
-  if (!readable(file, bytes, facts.notShownBecause)) return facts;
+  if (!readable(file, bytes, facts.notShownBecause, facts.inTheWay)) return facts;
   const FileKind kind = kindOf(bytes.data(), bytes.size());
 
   ProbeDevice device(role, file);
@@ -200,7 +202,7 @@ PictureFacts inspectPicture(const std::string& role, const std::filesystem::path
 TuneFacts inspectTune(const std::filesystem::path& file) {
   TuneFacts facts;
   std::vector<uint8_t> bytes;
-  if (!readable(file, bytes, facts.silentBecause)) return facts;
+  if (!readable(file, bytes, facts.silentBecause, facts.inTheWay)) return facts;
   const FileKind kind = kindOf(bytes.data(), bytes.size());
 
   ProbeDevice device("music.ogg", file);

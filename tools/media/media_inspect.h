@@ -17,6 +17,7 @@ struct PictureFacts {
   int height = 0;
   std::string notShownBecause;  // e.g. "there is no such file", "a PNG picture, not JPEG data"
   bool convertible = false;     // worth handing to drifnox-media: a picture of a known kind
+  bool inTheWay = false;        // a folder or other non-file stands at its name
 
   int seenColumns() const;  // 0 .. seenColumns()-1 of the picture are on screen
   int seenRows() const;
@@ -30,6 +31,7 @@ struct TuneFacts {
   bool heard = false;
   std::string silentBecause;
   bool convertible = false;  // a sound format of a known kind
+  bool inTheWay = false;     // a folder or other non-file stands at its name
 
   // The file, as the decoder reads it (its first link's channels and rate).
   int channels = 0;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <optional>
 
@@ -45,24 +46,15 @@ class Maker {
  public:
   explicit Maker(const MediaOptions& options) : options_(options) {}
 
-  bool picture(const std::optional<std::string>& source, const char* role,
-               std::vector<uint8_t> (*sample)(), std::vector<uint8_t>& out, std::string& error) {
-    if (!source) {
-      out = sample();
-      return true;
-    }
-    if (!plainInput(*source, error)) return false;
-    if (inspectPicture(role, *source).asMeant()) return readWhole(*source, out, error);
-    const std::filesystem::path* ffmpeg = program("ffmpeg", *source, error);
-    return ffmpeg && convertPicture(*ffmpeg, *source, options_.fit, out, error);
+  bool picture(const std::string& source, const char* role, std::vector<uint8_t>& out,
+               std::string& error) {
+    if (!plainInput(source, error)) return false;
+    if (inspectPicture(role, source).asMeant()) return readWhole(source, out, error);
+    const std::filesystem::path* ffmpeg = program("ffmpeg", source, error);
+    return ffmpeg && convertPicture(*ffmpeg, source, options_.fit, out, error);
   }
 
-  bool tune(std::vector<uint8_t>& out, std::string& error) {
-    if (!options_.tune) {
-      out = sampleMusic();
-      return true;
-    }
-    const std::string& source = *options_.tune;
+  bool tune(const std::string& source, std::vector<uint8_t>& out, std::string& error) {
     if (!plainInput(source, error)) return false;
     if (inspectTune(source).asMeant()) return readWhole(source, out, error);
     const std::filesystem::path* ffmpeg = program("ffmpeg", source, error);
@@ -105,11 +97,29 @@ bool makeMedia(const MediaOptions& options, std::vector<NamedFile>& files,
                std::vector<std::string>& errors) {
   Maker maker(options);
   files = {{"ka.jp", {}}, {"lo.jp", {}}, {"music.ogg", {}}};
+  // The user's files first, each of them even when another fails, so every
+  // problem is told at once.
   std::string error;
-  if (!maker.picture(options.ka, "ka.jp", sampleKa, files[0].bytes, error)) errors.push_back(error);
-  if (!maker.picture(options.lo, "lo.jp", sampleLo, files[1].bytes, error)) errors.push_back(error);
-  if (!maker.tune(files[2].bytes, error)) errors.push_back(error);
-  return errors.empty();
+  if (options.ka && !maker.picture(*options.ka, "ka.jp", files[0].bytes, error)) {
+    errors.push_back(error);
+  }
+  if (options.lo && !maker.picture(*options.lo, "lo.jp", files[1].bytes, error)) {
+    errors.push_back(error);
+  }
+  if (options.tune && !maker.tune(*options.tune, files[2].bytes, error)) errors.push_back(error);
+  if (!errors.empty()) return false;
+  // Then our samples for the rest, side by side.
+  std::vector<std::future<std::vector<uint8_t>>> samples;
+  const std::optional<std::string>* given[] = {&options.ka, &options.lo, &options.tune};
+  std::vector<uint8_t> (*const makers[])() = {sampleKa, sampleLo, sampleMusic};
+  for (int i = 0; i < 3; ++i) {
+    samples.push_back(*given[i] ? std::future<std::vector<uint8_t>>()
+                                : std::async(std::launch::async, makers[i]));
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (samples[i].valid()) files[i].bytes = samples[i].get();
+  }
+  return true;
 }
 
 }  // namespace media

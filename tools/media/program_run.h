@@ -22,11 +22,13 @@ struct ProgramResult {
   std::string failure;  // why it could not be run or read, when it could not
 };
 
-// Runs `program` with `arguments` (argv[1] on), standard input closed.
+// Runs `program` with `arguments` (argv[1] on). Its standard input is
+// `input` when given (written as the program reads it), else empty.
 // `onOutput` gets standard output in pieces as they arrive; when it returns
 // false the program is stopped. Waits for the program to end.
 ProgramResult runProgram(const std::filesystem::path& program,
                          const std::vector<std::string>& arguments,
-                         const std::function<bool(const uint8_t* data, size_t size)>& onOutput);
+                         const std::function<bool(const uint8_t* data, size_t size)>& onOutput,
+                         const std::vector<uint8_t>* input = nullptr);
 
 }  // namespace media
