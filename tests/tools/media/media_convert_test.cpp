@@ -271,7 +271,8 @@ INSTANTIATE_TEST_SUITE_P(RatesChannelsAndFormats, ConvertedTune,
 // Vorbis keeps its channels in an order of its own (front left, centre,
 // front right, rear left, rear right, low frequency): each must reach the
 // mix-down as what it is. The low-frequency channel is left out of a mono
-// mix, the centre kept.
+// mix, the centre kept. (The encoder keeps only low tones in the
+// low-frequency channel: the tone is 80 Hz.)
 TEST(ConvertedTune, SurroundVorbisChannelsKeepTheirPlaces) {
   if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   for (const auto& [channel, heard] : {std::pair{1, true}, std::pair{5, false}}) {
@@ -280,7 +281,7 @@ TEST(ConvertedTune, SurroundVorbisChannelsKeepTheirPlaces) {
     std::vector<int16_t> pcm(48000 * 6, 0);
     for (size_t f = 0; f < 48000; ++f) {
       pcm[f * 6 + size_t(channel)] = static_cast<int16_t>(
-          std::lrint(12000 * std::sin(2 * std::numbers::pi * 441 * f / 48000.0)));
+          std::lrint(12000 * std::sin(2 * std::numbers::pi * 80 * f / 48000.0)));
     }
     writeBytes("surround.ogg", media::encodeVorbis(pcm, 6, 48000, 0.6f));
     const ToolRun run = runTool(". --tune surround.ogg");
