@@ -190,3 +190,10 @@ bool encodeWithFfmpeg(const std::vector<int16_t>& pcm, int channels, int rate,
 }
 
 }  // namespace media_test
+
+// libvorbis 1.3.7 leaks part of its set-up for more than two channels (a
+// ten-line program that only opens and closes an encoder shows it); the
+// tests encode 5.1 fixtures, drifnox-media itself only mono.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
+  return "leak:vorbis_encode_setup_init\n";
+}
