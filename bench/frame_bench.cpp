@@ -13,10 +13,10 @@
 #include "bench/ratio_reporter.h"
 #include "effect/strips.h"
 #include "effect/wave.h"
-#include "intro/intro_state.h"
 #include "platform/decode/jpeg.h"
 #include "platform/headless/headless_device.h"
 #include "platform/runtime.h"
+#include "state/intro_state.h"
 #include "tools/media/jpeg_encode.h"
 #include "tools/media/pictures.h"
 

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "intro/intro_state.h"
 #include "platform/runtime.h"
+#include "state/intro_state.h"
 
 namespace {
 constexpr int kCentreColumn = 150;

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "effect/strips.h"
-#include "intro/intro_state.h"
 #include "platform/runtime.h"
+#include "state/intro_state.h"
 
 namespace {
 

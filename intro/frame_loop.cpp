@@ -3,9 +3,9 @@
 
 #include "captions/caption.h"
 #include "effect/wave.h"
-#include "intro/intro_state.h"
 #include "intro/timeline.h"
 #include "platform/runtime.h"
+#include "state/intro_state.h"
 
 namespace {
 // The single-precision constant nearest 0.02, added once per frame.

@@ -3,10 +3,10 @@
 #include "effect/strips.h"
 #include "effect/wave.h"
 #include "intro/frame_loop.h"
-#include "intro/intro_state.h"
 #include "intro/run_intro.h"
 #include "music/music.h"
 #include "platform/runtime.h"
+#include "state/intro_state.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // what the earlier ones changed in the same frame.
 #include "intro/timeline.h"
 
-#include "intro/intro_state.h"
 #include "platform/runtime.h"
+#include "state/intro_state.h"
 
 namespace {
 

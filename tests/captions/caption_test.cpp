@@ -5,9 +5,9 @@
 #include <map>
 
 #include "captions/caption.h"
-#include "intro/intro_state.h"
 #include "intro/run_intro.h"
 #include "platform/soft/font.h"
+#include "state/intro_state.h"
 #include "tests/platform/runtime_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "effect/wave.h"
-#include "intro/intro_state.h"
+#include "state/intro_state.h"
 #include "tests/platform/runtime_fixture.h"
 
 namespace {

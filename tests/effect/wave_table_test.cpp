@@ -7,7 +7,7 @@
 #include <string>
 
 #include "effect/wave.h"
-#include "intro/intro_state.h"
+#include "state/intro_state.h"
 #include "tests/support/harness.h"
 
 namespace {

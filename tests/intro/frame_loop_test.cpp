@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "intro/intro_state.h"
 #include "intro/run_intro.h"
+#include "state/intro_state.h"
 #include "tests/support/harness.h"
 
 namespace {

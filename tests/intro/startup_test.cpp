@@ -2,8 +2,8 @@
 // where a set-up step can fail.
 #include <gtest/gtest.h>
 
-#include "intro/intro_state.h"
 #include "intro/run_intro.h"
+#include "state/intro_state.h"
 #include "tests/support/harness.h"
 
 namespace {

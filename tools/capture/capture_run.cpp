@@ -1,7 +1,7 @@
 #include "tools/capture/capture_run.h"
 
-#include "intro/intro_state.h"
 #include "intro/run_intro.h"
+#include "state/intro_state.h"
 
 namespace capture {
 namespace {
