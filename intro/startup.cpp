@@ -1,4 +1,5 @@
-// Start-up with its four checks, and the shutdown every path ends with.
+// Start-up with its four checks, the frame loop, and the shutdown every path
+// ends with.
 #include "captions/caption.h"
 #include "effect/strips.h"
 #include "effect/wave.h"
@@ -14,14 +15,6 @@ const char* const kDirectXMessage = "Can't open DirectX 7 Or later";
 const char* const kDirect3DMessage = "Direct3D system can't be initialized correctly";
 const char* const kSoundMessage = "Can't open DirectX or Sound Card is not present";
 const char* const kScreenMessage = "Can't open a 800*600 - 32 bit screen !";
-
-void prepareRuntime() {
-  InitDrawingDefaults();
-  ResetPictureDecoders();
-  InitObjectStore();
-  RegisterOggDecoder();
-  RegisterJpegDecoder();
-}
 
 bool check(int passed, const char* message) {
   if (!passed) ShowMessage("Error", message, 0);
@@ -53,8 +46,7 @@ void setStartValues() {
 
 int runIntro(platform::Device& device) {
   zeroIntroState();
-  UseDevice(device);
-  prepareRuntime();
+  OpenRuntime(device);
   if (openDevices()) {
     buildStrips();
     startTune();
@@ -64,13 +56,4 @@ int runIntro(platform::Device& device) {
   }
   ShutdownRuntime();
   return 0;
-}
-
-void ShutdownRuntime() {
-  ReleaseAllSounds();
-  ShutdownKeyboard();
-  ShutdownSprites3D();
-  ShutdownSprites();
-  FreeObjectStore();
-  ShutdownMouse();
 }

@@ -37,9 +37,3 @@ uint32_t packColour(int red, int green, int blue) {
 }
 
 }  // namespace runtime
-
-void UseDevice(platform::Device& device) {
-  runtime::state() = runtime::State{};
-  runtime::state().device = &device;
-  screenActive = 0;
-}

@@ -53,17 +53,11 @@ struct Drawing {
   int cursorY = 0;
   Colour textColour;
   int mode = 0;
-  // Text is all the runtime draws; pen and brush follow the text colour and
-  // are put back to the defaults when drawing ends.
-  Colour pen;
-  Colour brush;
 };
 
 struct State {
   platform::Device* device = nullptr;
 
-  Colour defaultPen;    // black, width 0
-  Colour defaultBrush;  // solid black
   std::unique_ptr<ObjectStore> store;
   std::vector<PictureDecoder> pictureDecoders;
   std::vector<SoundDecoder> soundDecoders;
@@ -71,7 +65,6 @@ struct State {
   // InitSprites and the screen.
   bool windowMade = false;
   bool displayMade = false;
-  bool spriteTableReady = false;
   bool cursorHidden = false;
   bool exclusive = false;
   bool chainMade = false;

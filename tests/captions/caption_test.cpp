@@ -26,7 +26,7 @@ std::string textOfWidthParity(int parity) {
   return {};
 }
 
-class CaptionPlacement : public OpenRuntime {
+class CaptionPlacement : public RuntimeWithScreen {
  protected:
   void drawWith(const std::string& text, float phase) {
     zeroIntroState();
