@@ -92,8 +92,8 @@ platform::Device& device();
 std::map<int, Sprite>* sprites();
 std::map<int, Sound>* sounds();
 
-// A colour as a 32-bit pixel of the screen: red in bits 16-23 and blue in
-// bits 0-7, or the other way round when the display keeps red low.
+// A colour as a 32-bit pixel of the open screen (platform/pixel.h), each
+// component taken modulo 256.
 uint32_t packColour(int red, int green, int blue);
 
 // Frees every sprite and the screen: the shared part of ShutdownSprites and

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pixel.h"
 #include "platform/soft/soft_device.h"
 
 namespace headless {
@@ -43,7 +44,7 @@ struct Image {
   const uint32_t* pixels = nullptr;
   bool redHigh = true;
   // The red, green and blue of the pixel at (x, y).
-  std::array<uint8_t, 3> rgb(int x, int y) const;
+  platform::Rgb rgb(int x, int y) const;
 };
 
 struct MessageBoxShown {
