@@ -25,7 +25,9 @@ void ShutdownRuntime();
 // 1 while the screen window is the active window.
 extern int screenActive;
 
-constexpr int KeyEscape = 1;  // the scan code of Escape
+// The scan code of Escape. Key states are indexed by DirectInput scan code on
+// every back end; tests and tools press Escape by this constant too.
+constexpr int KeyEscape = 1;
 
 // Set-up and release, in pairs; OpenRuntime and ShutdownRuntime run the ones
 // that the start-up checks do not.

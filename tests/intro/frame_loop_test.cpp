@@ -5,12 +5,11 @@
 #include <algorithm>
 
 #include "intro/run_intro.h"
+#include "platform/runtime.h"
 #include "state/intro_state.h"
 #include "tests/support/harness.h"
 
 namespace {
-
-constexpr int kEscape = 1;
 
 TEST(FrameLoop, EscapeAtTheFirstSnapshotRunsOneIterationAndShowsOnlyBlack) {
   support::ScratchDir dir;
@@ -35,8 +34,8 @@ TEST(FrameLoop, AKeyPressedAndReleasedBetweenTwoSnapshotsIsNotSeen) {
   headless::HeadlessDevice device;
   device.onPump = [](headless::HeadlessDevice& d, int pump) {
     if (pump == 3) {
-      d.setKey(kEscape, true);
-      d.setKey(kEscape, false);
+      d.setKey(KeyEscape, true);
+      d.setKey(KeyEscape, false);
     }
   };
   support::endAtIteration(device, 8);
@@ -61,7 +60,7 @@ TEST(FrameLoop, WhileInactiveItRunsUnpacedAndMissesEscapeThenRecovers) {
   device.onPump = [](headless::HeadlessDevice& d, int pump) {
     if (pump == 5) d.postActivation(false);
     // Escape held while the window is inactive is never seen.
-    d.setKey(kEscape, pump >= 6 && pump <= 9);
+    d.setKey(KeyEscape, pump >= 6 && pump <= 9);
     if (pump == 10) d.postActivation(true);
   };
   support::endAtIteration(device, 15);

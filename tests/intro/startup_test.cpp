@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "intro/run_intro.h"
+#include "platform/runtime.h"
 #include "state/intro_state.h"
 #include "tests/support/harness.h"
 
@@ -136,7 +137,7 @@ TEST(Startup, StartValuesBeforeTheFirstFrame) {
   IntroState seen{};
   device.onPump = [&seen](headless::HeadlessDevice& d, int pump) {
     if (pump == 1) seen = intro;
-    d.setKey(1, true);
+    d.setKey(KeyEscape, true);
   };
   EXPECT_EQ(runIntro(device), 0);
   EXPECT_EQ(seen.phaseA1, 512);

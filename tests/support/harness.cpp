@@ -7,6 +7,7 @@
 
 #include "intro/run_intro.h"
 #include "platform/pixel.h"
+#include "platform/runtime.h"
 
 namespace support {
 
@@ -56,7 +57,7 @@ void endAtIteration(headless::HeadlessDevice& device, int iteration) {
   auto previous = device.onPump;
   device.onPump = [previous, iteration](headless::HeadlessDevice& d, int pump) {
     if (previous) previous(d, pump);
-    if (pump >= iteration) d.setKey(1, true);
+    if (pump >= iteration) d.setKey(KeyEscape, true);
   };
 }
 
