@@ -7,6 +7,6 @@
 
 #include "platform/device.h"
 
-namespace platform {
-std::unique_ptr<Device> makeDx7Device();
+namespace dx7 {
+std::unique_ptr<platform::Device> makeDevice();
 }
