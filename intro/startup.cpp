@@ -11,10 +11,10 @@
 
 namespace {
 
-const char* const kDirectXMessage = "Can't open DirectX 7 Or later";
-const char* const kDirect3DMessage = "Direct3D system can't be initialized correctly";
-const char* const kSoundMessage = "Can't open DirectX or Sound Card is not present";
-const char* const kScreenMessage = "Can't open a 800*600 - 32 bit screen !";
+const char* const DirectXMessage = "Can't open DirectX 7 Or later";
+const char* const Direct3DMessage = "Direct3D system can't be initialized correctly";
+const char* const SoundMessage = "Can't open DirectX or Sound Card is not present";
+const char* const ScreenMessage = "Can't open a 800*600 - 32 bit screen !";
 
 bool check(int passed, const char* message) {
   if (!passed) ShowMessage("Error", message, 0);
@@ -22,11 +22,11 @@ bool check(int passed, const char* message) {
 }
 
 bool openDevices() {
-  if (!check(InitSprites() && InitKeyboard() && InitMouse(), kDirectXMessage)) return false;
-  if (!check(InitSprites3D(), kDirect3DMessage)) return false;
-  if (!check(InitAudio(), kSoundMessage)) return false;
+  if (!check(InitSprites() && InitKeyboard() && InitMouse(), DirectXMessage)) return false;
+  if (!check(InitSprites3D(), Direct3DMessage)) return false;
+  if (!check(InitAudio(), SoundMessage)) return false;
   loadTune();
-  return check(OpenScreen(800, 600, 32, "drifnox"), kScreenMessage);
+  return check(OpenScreen(800, 600, 32, "drifnox"), ScreenMessage);
 }
 
 void setStartValues() {
