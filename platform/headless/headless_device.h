@@ -76,6 +76,7 @@ class HeadlessDevice : public soft::SoftDevice {
   }
   void postActivation(bool active) { messages_.push_back(active ? kActivate : kDeactivate); }
   void postQuit() { messages_.push_back(kQuit); }
+  // Loses every surface, as leaving the foreground of the exclusive display does.
   void loseAllSurfaces() { loseSurfaces(); }
 
   // --- what a test reads back ---

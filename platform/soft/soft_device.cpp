@@ -99,13 +99,16 @@ SurfaceResult SoftDevice::flip() {
 platform::Surface* SoftDevice::createSurface(int width, int height) {
   if (width <= 0 || height <= 0 || int64_t{width} * height > kMaxSurfacePixels) return nullptr;
   try {
-    return new SoftSurface(width, height);
+    auto surface = std::make_unique<SoftSurface>(width, height);
+    surfaces_.insert(surface.get());
+    return surface.release();
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
 }
 
 void SoftDevice::releaseSurface(platform::Surface* surface) {
+  surfaces_.erase(asSoft(surface));
   delete surface;
 }
 

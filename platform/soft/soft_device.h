@@ -68,7 +68,8 @@ class SoftDevice : public platform::Device {
   // Makes the primary surface and its back buffer, width x height, black.
   void makeFlippingChain(int width, int height, bool redHigh);
   // An exclusive display loses every surface it has when the user switches
-  // away; surfaces made afterwards are fine.
+  // away, the flipping chain and every off-screen surface alike; each reports
+  // Lost until restoreAllSurfaces. Surfaces made afterwards are fine.
   void loseSurfaces();
   // Called by flip after the buffers changed places: show front() and wait
   // for the (real or emulated) vertical blank.
@@ -80,7 +81,7 @@ class SoftDevice : public platform::Device {
  private:
   std::unique_ptr<SoftSurface> front_;
   std::unique_ptr<SoftSurface> back_;
-  std::set<SoftSurface*> surfaces_;  // every live surface, the chain's included
+  std::set<SoftSurface*> surfaces_;  // every live surface: the chain and the off-screen ones
   bool redHigh_ = true;
   std::unique_ptr<Mixer> mixer_;
 };
