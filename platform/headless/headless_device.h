@@ -2,6 +2,18 @@
 // whose vertical blank takes no real time, scripted input, fault injection,
 // and read-back of every image and every sample. Tests and the capture tool
 // run the unchanged intro on it.
+//
+// Limitations, against the device contract (platform/device.h), beyond those
+// of the software surfaces it stands on (platform/soft/soft_device.h):
+// - No real time passes: a flip returns at once. Sound is mixed only at a
+//   flip, refresh-rate-divided, so pictures and sound never drift apart as
+//   they would on a real device.
+// - The only messages are those a test posts (activation, quit); a message
+//   box is recorded and answered OK at once.
+// - The mouse is nominal: made and released, never moved; the cursor is a
+//   count.
+// - Surfaces are lost only when a test loses them or the window leaves the
+//   foreground in exclusive mode.
 #pragma once
 
 #include <array>

@@ -2,6 +2,19 @@
 // in CPU memory, text through the embedded font, sound through the software
 // mixer, files through the C library. Window, display, input and the sound
 // output itself are the back end's own.
+//
+// Limitations, against the device contract (platform/device.h):
+// - No blitter: copies and fills run on the CPU at once, so nothing ever
+//   waits for one, and unlock has no effect.
+// - A surface holds at most 2^28 pixels; a larger one is refused.
+// - Every surface is tracked and lost together (loseSurfaces), the flipping
+//   chain and the off-screen ones; restoring keeps their pixels, where a
+//   DirectDraw display gives the memory back without them.
+// - Text: one embedded font, monochrome, the same for every context; an
+//   opaque background is white.
+// - Sound: 16-bit PCM of one or two channels only; a rate is clamped to
+//   100..1000000 sound frames a second.
+// - Files: regular files only.
 #pragma once
 
 #include <cstdint>
