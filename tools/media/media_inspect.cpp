@@ -120,12 +120,6 @@ std::string refusedJpeg(const std::vector<uint8_t>& bytes) {
   return "a JPEG of " + size + " that the intro's decoder refuses";
 }
 
-void releaseRuntime() {
-  ReleaseAllSounds();
-  ShutdownSprites();
-  FreeObjectStore();
-}
-
 }  // namespace
 
 int PictureFacts::seenColumns() const {
@@ -178,16 +172,14 @@ PictureFacts inspectPicture(const std::string& role, const std::filesystem::path
   const FileKind kind = kindOf(bytes.data(), bytes.size());
 
   ProbeDevice device(role, file);
-  UseDevice(device);
-  InitObjectStore();
-  RegisterJpegDecoder();
+  OpenRuntime(device);
   InitSprites();
   facts.shown = LoadSpriteFile(PictureSprite, role.c_str(), 0) != 0;
   if (facts.shown) {
     facts.width = GetSpriteWidth(PictureSprite);
     facts.height = device.lastSurface.height;
   }
-  releaseRuntime();
+  ShutdownRuntime();
   if (facts.shown) return facts;
 
   facts.convertible = kind.content == Content::Picture;
@@ -206,9 +198,7 @@ TuneFacts inspectTune(const std::filesystem::path& file) {
   const FileKind kind = kindOf(bytes.data(), bytes.size());
 
   ProbeDevice device("music.ogg", file);
-  UseDevice(device);
-  InitObjectStore();
-  RegisterOggDecoder();
+  OpenRuntime(device);
   InitSprites();
   InitAudio();
   facts.heard = LoadSoundFile(TuneSound, "music.ogg") != 0;
@@ -220,7 +210,7 @@ TuneFacts inspectTune(const std::filesystem::path& file) {
     facts.bytesPerSample = device.soundFormat->bitsPerSample / 8;
     facts.playbackRate = static_cast<int>(device.playbackRate);
   }
-  releaseRuntime();
+  ShutdownRuntime();
 
   if (facts.heard) {
     decode::DecodedTune tune;

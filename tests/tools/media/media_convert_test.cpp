@@ -7,11 +7,13 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <span>
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
 
 #include "platform/decode/ogg.h"
+#include "tests/support/tone.h"
 #include "tests/tools/media/media_tool.h"
 #include "tools/media/jpeg_encode.h"
 #include "tools/media/vorbis_encode.h"
@@ -177,16 +179,12 @@ constexpr double kToneSeconds = 1.5;
 constexpr double kTone = 441;
 constexpr double kWindow = 0.04;  // seconds per pitch estimate
 
-// Pitch of each window of what was heard, by counting zero crossings.
+// Pitch of each window of what was heard.
 std::vector<double> pitches(const std::vector<int16_t>& heard) {
   const size_t window = static_cast<size_t>(kWindow * kHeardRate);
   std::vector<double> result;
   for (size_t start = 0; start + window <= heard.size(); start += window) {
-    int crossings = 0;
-    for (size_t i = start + 1; i < start + window; ++i) {
-      crossings += (heard[i - 1] < 0) != (heard[i] < 0);
-    }
-    result.push_back(crossings / 2.0 / kWindow);
+    result.push_back(support::tonePitch(std::span(heard).subspan(start, window), kHeardRate));
   }
   return result;
 }

@@ -12,7 +12,7 @@
 #include <iterator>
 #include <numbers>
 
-#include "intro/intro_state.h"
+#include "state/intro_state.h"
 
 namespace media_test {
 
