@@ -12,13 +12,14 @@
 
 namespace media {
 
-// Converts the first sound stream of `source` with the `ffmpeg` program.
+// Converts the first sound stream of `source` with the `ffmpeg` program; an
+// Ogg Vorbis source is decoded by the intro's own decoder first and handed
+// to ffmpeg as raw sound, as ffmpeg's Ogg reader misplaces the end of some.
 // The encoding follows the decoding as the sound arrives; `onProgress` gets
-// the seconds of sound converted so far. The result holds exactly as many
-// samples as ffmpeg delivers at 22050 Hz, which is the source's length to
-// within a sample: nothing is added at either end, so a tune that loops
-// seamlessly still does. On failure returns false with `error` holding what
-// ffmpeg said.
+// the seconds of sound converted so far. The result holds the source's
+// length at 22050 Hz to within a sample: nothing is added at either end, so
+// a tune that loops seamlessly still does. On failure returns false with
+// `error` holding what ffmpeg said.
 bool convertTune(const std::filesystem::path& ffmpeg, const std::filesystem::path& source,
                  const std::function<void(double seconds)>& onProgress, std::vector<uint8_t>& ogg,
                  std::string& error);
