@@ -1,9 +1,29 @@
-// The SDL2 back end: a desktop-full-screen window (or, by choice, an
-// ordinary one; Alt+Enter switches) showing the 800x600 back buffer scaled
-// with its aspect kept, paced by the display's vertical blank (or an emulated
-// one where presents don't wait), the keyboard read as state snapshots, and
-// the software mixer feeding SDL's default audio output. A failed set-up step
-// leaves its cause, which the message box's caller gets on standard error.
+// The SDL2 back end: a desktop-full-screen window (or, by the player's
+// choice, an ordinary one; Alt+Enter switches) showing the 800x600 back
+// buffer scaled with its aspect kept, paced by the display's vertical blank
+// (or an emulated one where presents don't wait), the keyboard read as state
+// snapshots, and the software mixer feeding SDL's default audio output. A
+// failed set-up step leaves its cause, which follows the message box's text
+// on standard error.
+//
+// Limitations, against the device contract (platform/device.h), beyond those
+// of the software surfaces it stands on (platform/soft/soft_device.h):
+// - The display's mode is never switched: the window covers the desktop at
+//   its own mode and refresh rate, and the mode asked for is scaled into it
+//   by the player's rule (sharp, nearest or integer; black bars where the
+//   aspects differ).
+// - There is no Direct3D: queryDirect3D answers whether the screen can be
+//   presented (an SDL renderer, or the window's own pixels scaled on the CPU).
+// - The input object and the mouse are nominal; only SDL's keyboard state is
+//   read, mapped to scan codes for the main block, the function keys and the
+//   keypad (other keys read as up).
+// - Losing focus in full screen minimises the window, as a full-screen
+//   picture that is no longer drawn must not cover the other windows, and
+//   loses the surfaces; a window (--window) keeps them.
+// - A message box needs a display (under X also a core font); without one
+//   its text goes to standard error.
+// - SIGINT and SIGTERM end the process at once, without the release
+//   sequence; since the mode was never switched, nothing is left to restore.
 #pragma once
 
 #include <SDL.h>

@@ -1,6 +1,7 @@
-// The Linux `drifnox`: the player's options, then the intro on the SDL2 back
-// end. Without options it is the intro as it always was: full screen, the
-// media of the current directory, exit code 0 on every path of its own.
+// The `drifnox` program of the SDL2 port: the player's options, then the
+// intro on the SDL2 back end. Without options it is the intro as it always
+// was: full screen, the media of the current directory, exit code 0 on every
+// path of its own.
 #include <cstdio>
 #include <string>
 #include <vector>
