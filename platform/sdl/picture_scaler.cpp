@@ -81,12 +81,9 @@ void PictureScaler::prepare(int sourceWidth, int sourceHeight, const PictureLayo
   sourceWidth_ = sourceWidth;
   sourceHeight_ = sourceHeight;
   prepareColumns(scaleTaps(sourceWidth, layout.width, layout.upscale, layout.linear));
-  prepareRows(scaleTaps(sourceHeight, layout.height, layout.upscale, layout.linear));
+  rows_ = scaleTaps(sourceHeight, layout.height, layout.upscale, layout.linear);
 }
 
-// The cheapest way through a row: a copy, each pixel repeated a whole number
-// of times, or the column blend (which also serves other nearest-neighbour
-// columns, with weights 0 and 256: its paired loads beat a plain gather).
 void PictureScaler::prepareColumns(const std::vector<ScaleTap>& columns) {
   const size_t width = columns.size();
   firstColumn_.resize(width);
@@ -107,19 +104,10 @@ void PictureScaler::prepareColumns(const std::vector<ScaleTap>& columns) {
     pairColumns(columns, sourceWidth_, first, weight);
     columnBlend_.prepare(first, weight);
   }
-  scaledRows_.resize(static_cast<size_t>(sourceHeight_) * width);
-}
-
-void PictureScaler::prepareRows(std::vector<ScaleTap> rows) {
-  rows_ = std::move(rows);
-  ownRow_.assign(static_cast<size_t>(sourceHeight_), -1);
-  rowUsed_.assign(static_cast<size_t>(sourceHeight_), false);
-  for (size_t y = 0; y < rows_.size(); ++y) {
-    const ScaleTap& row = rows_[y];
-    rowUsed_[row.first] = rowUsed_[row.second] = true;
-    if (row.weight == 0 && ownRow_[row.first] < 0) ownRow_[row.first] = static_cast<int>(y);
+  for (int slot = 0; slot < 2; ++slot) {
+    scaled_[slot].resize(width);
+    scaledSource_[slot] = -1;
   }
-  scaledAt_.assign(static_cast<size_t>(sourceHeight_), nullptr);
 }
 
 void PictureScaler::scaleRow(const uint32_t* source, uint32_t* target) {
@@ -140,27 +128,31 @@ void PictureScaler::scaleRow(const uint32_t* source, uint32_t* target) {
   }
 }
 
-// Each source row is scaled once, into the first output row that shows it
-// alone where there is one; the other output rows are copies and blends.
+const uint32_t* PictureScaler::scaledRow(const uint32_t* source, int sourcePitch, int row) {
+  const int slot = row & 1;
+  if (scaledSource_[slot] != row) {
+    scaleRow(source + int64_t{row} * sourcePitch, scaled_[slot].data());
+    scaledSource_[slot] = row;
+  }
+  return scaled_[slot].data();
+}
+
+// Output rows in order, each a copy of one source row scaled to the target's
+// width or a blend of two; the scaled rows stay in the cache, and every
+// target pixel is written once.
 void PictureScaler::scale(const uint32_t* source, int sourcePitch, uint32_t* target,
                           int targetPitch) {
   const size_t width = firstColumn_.size();
-  auto& scaled = scaledAt_;
-  for (int y = 0; y < sourceHeight_; ++y) {
-    if (!rowUsed_[y]) continue;
-    uint32_t* row =
-        ownRow_[y] >= 0 ? target + int64_t{ownRow_[y]} * targetPitch : &scaledRows_[y * width];
-    scaleRow(source + int64_t{y} * sourcePitch, row);
-    scaled[y] = row;
-  }
+  scaledSource_[0] = scaledSource_[1] = -1;
   for (size_t y = 0; y < rows_.size(); ++y) {
     const ScaleTap& row = rows_[y];
     uint32_t* out = target + static_cast<int64_t>(y) * targetPitch;
-    if (row.weight != 0) {
-      blendBytes(bytes(scaled[row.first]), bytes(scaled[row.second]), row.weight, bytes(out),
-                 width * sizeof(uint32_t));
-    } else if (out != scaled[row.first]) {
-      std::memcpy(out, scaled[row.first], width * sizeof(uint32_t));
+    const uint32_t* first = scaledRow(source, sourcePitch, row.first);
+    if (row.weight == 0) {
+      std::memcpy(out, first, width * sizeof(uint32_t));
+    } else {
+      blendBytes(bytes(first), bytes(scaledRow(source, sourcePitch, row.second)), row.weight,
+                 bytes(out), width * sizeof(uint32_t));
     }
   }
 }

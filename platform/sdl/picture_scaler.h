@@ -39,8 +39,8 @@ class PictureScaler {
  private:
   enum class Columns { Same, Repeated, Gathered, Blended };
   void prepareColumns(const std::vector<ScaleTap>& columns);
-  void prepareRows(std::vector<ScaleTap> rows);
   void scaleRow(const uint32_t* source, uint32_t* target);
+  const uint32_t* scaledRow(const uint32_t* source, int sourcePitch, int row);
 
   int sourceWidth_ = 0;
   int sourceHeight_ = 0;
@@ -49,12 +49,11 @@ class PictureScaler {
   ColumnBlend columnBlend_;
   Columns columns_ = Columns::Same;
   int repeat_ = 1;  // Repeated: each source pixel this many times
-  // Where each source row is scaled to: the first output row that is that
-  // row alone (-1: none, a row of scaledRows_ instead).
-  std::vector<int> ownRow_;
-  std::vector<bool> rowUsed_;         // source rows some output row takes
-  std::vector<uint32_t> scaledRows_;  // source rows at the target's width, where no output row is
-  std::vector<const uint32_t*> scaledAt_;  // each source row at the target's width, this frame
+  // The two source rows an output row takes are neighbours, so two rows
+  // scaled to the target's width (even and odd source rows) serve every
+  // output row from the cache, each source row scaled once.
+  std::vector<uint32_t> scaled_[2];
+  int scaledSource_[2] = {-1, -1};  // the source row each holds
 };
 
 }  // namespace sdl
