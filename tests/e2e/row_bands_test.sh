@@ -4,14 +4,17 @@
 # row, the rest of a blended row going to its neighbour, while most output
 # rows stay crisp (one screen row alone, not a blur of two). Nearest-neighbour
 # instead gives some rows 1 output row and others 2, which this also checks,
-# so the measurement can tell the two apart.
-#   row_bands_test.sh ... ROW_PICTURES ROW_BANDS sharp|nearest
+# so the measurement can tell the two apart. With a RENDERER named (opengl:
+# Mesa's, on the CPU here) the scaling is the renderer's textures' instead of
+# the CPU scaler's, and must look the same.
+#   row_bands_test.sh ... ROW_PICTURES ROW_BANDS sharp|nearest [RENDERER]
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 
 ROW_PICTURES=${E2E_ARGS[0]}
 ROW_BANDS=${E2E_ARGS[1]}
 SCALE=${E2E_ARGS[2]}
+RENDERER=${E2E_ARGS[3]:-}
 readonly kRefreshRate=60
 readonly kPicture=(160 0 960 720) # x, y, width, height on the 1280x720 screen
 readonly kShotAtMs=13000          # picture A fills every row from frame 715 on
@@ -20,7 +23,9 @@ media="$E2E_TMP/media"
 "$ROW_PICTURES" "$media" || fail "e2e-row-pictures failed"
 XVFB_SCREEN=1280x720 start_xvfb
 started=$(now_ms)
-start_intro "$media" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/sound.raw" -- --scale "$SCALE"
+settings=(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/sound.raw")
+[ -n "$RENDERER" ] && settings+=(SDL_RENDER_DRIVER="$RENDERER")
+start_intro "$media" "${settings[@]}" -- --scale "$SCALE"
 intro_window >/dev/null
 sleep "$(awk -v ms=$((started + kShotAtMs - $(now_ms))) 'BEGIN { print (ms > 0 ? ms / 1000 : 0) }')"
 import-im6.q16 -window root "$E2E_TMP/shot.png"
@@ -34,7 +39,7 @@ first=$((last - 240))
 read -r _ frame _ bands _ measured _ lowest highest _ thinnest _ pure < <(
   "$ROW_BANDS" "$E2E_TMP/shot.png" "$E2E_TMP/frames" "$first" "$last" "${kPicture[@]}") ||
   fail "e2e-row-bands failed"
-echo "--scale $SCALE, frame $frame: $measured of $bands bands measured," \
+echo "--scale $SCALE${RENDERER:+ on $RENDERER}, frame $frame: $measured of $bands bands measured," \
   "height errors $lowest to $highest output rows, thinnest $thinnest, crisp rows $pure"
 
 [ $((measured * 10)) -ge $((bands * 9)) ] || fail "only $measured of $bands bands could be read"
