@@ -9,6 +9,8 @@
 #   no-sound-box   no audio driver under an X server: check 3's message box
 #                  shows, the screen never opens, Return dismisses the box;
 #                  standard error has the cause alone
+#   no-such-display  --display 5 on an X server with one: check 1's box, and
+#                  the cause names the display asked for
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 
@@ -59,6 +61,15 @@ case "${E2E_ARGS[0]}" in
     # shellcheck disable=SC2053 # a pattern on purpose
     [[ "$(grep '^drifnox:' "$E2E_TMP/intro.err")" == "drifnox: audio: "$kNoDriver ]] ||
       fail "standard error names no cause in the audio driver"
+    ;;
+  no-such-display)
+    start_xvfb
+    start_intro "$E2E_TMP/media" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/sound.raw" \
+      -- --display 5
+    box=$(window_titled Error) || fail "no message box showed"
+    xdotool windowfocus --sync "$box" key Return
+    wait_for_intro 5
+    expect_on_stderr "drifnox: --display 5: there is no such display (1 found, the first is 0)"
     ;;
   *)
     fail "unknown case \"${E2E_ARGS[0]:-}\""
