@@ -132,7 +132,15 @@ SurfaceResult SoftDevice::colourFill(platform::Surface* target, uint32_t pixel) 
   if (!target) return SurfaceResult::Failed;
   if (asSoft(target)->lost) return SurfaceResult::Lost;
   auto& pixels = asSoft(target)->pixels;
-  std::fill(pixels.begin(), pixels.end(), pixel);
+  // Black and white, the colours the show fills with, repeat one byte: memset
+  // writes those whole cache lines without reading them first, which a
+  // word-by-word fill cannot.
+  const auto low = static_cast<uint8_t>(pixel);
+  if (pixel == low * 0x01010101u) {
+    std::memset(pixels.data(), low, pixels.size() * sizeof(uint32_t));
+  } else {
+    std::fill(pixels.begin(), pixels.end(), pixel);
+  }
   return SurfaceResult::Ok;
 }
 
