@@ -30,8 +30,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kEscapeScanCode = 1;
-constexpr int kIterations = 3000;  // frames timed per repetition
-constexpr int kRepetitions = 5;    // the fastest repetition counts
+// Each repetition runs the show afresh up to the frame and times this many
+// compositions of it: two seconds of sound, so the sound costs what it costs
+// at that point of the show. The fastest repetition counts.
+constexpr int kIterations = 120;
+constexpr int kRepetitions = 15;
 constexpr double kFrameTarget = 1.2;
 
 // The frames of the timeline measured: pass A alone at spacing 1.0 (state 1),
