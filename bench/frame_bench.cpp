@@ -18,18 +18,17 @@
 
 #include "bench/ratio_reporter.h"
 #include "effect/strips.h"
-#include "intro/intro_state.h"
 #include "intro/run_intro.h"
 #include "platform/decode/jpeg.h"
 #include "platform/headless/headless_device.h"
 #include "platform/runtime.h"
+#include "state/intro_state.h"
 #include "tools/media/sample_media.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kEscapeScanCode = 1;
 // Each repetition runs the show afresh up to the frame and times this many
 // compositions of it: two seconds of sound, so the sound costs what it costs
 // at that point of the show. The fastest repetition counts.
@@ -125,7 +124,7 @@ bool runShowTo(headless::HeadlessDevice& device, int frame, AtFrame atFrame) {
     reached = true;
     if (!atFrame(pump)) {
       ending = true;
-      d.setKey(kEscapeScanCode, true);
+      d.setKey(KeyEscape, true);
     }
   };
   runIntro(device);
@@ -211,23 +210,14 @@ void registerFrame(int frame, bool worstCase) {
       ->Unit(benchmark::kMicrosecond);
 }
 
-// The runtime opened the way start-up opens it, for the cut alone.
-void openRuntime(headless::HeadlessDevice& device) {
-  UseDevice(device);
-  InitDrawingDefaults();
-  ResetPictureDecoders();
-  InitObjectStore();
-  RegisterJpegDecoder();
-  InitSprites();
-  OpenScreen(800, 600, 32, "bench");
-}
-
+// The runtime opened with a screen, for the cut alone.
 void BuildStrips(benchmark::State& state) {
   headless::HeadlessDevice device;
-  openRuntime(device);
+  OpenRuntime(device);
+  InitSprites();
+  OpenScreen(800, 600, 32, "bench");
   for (auto _ : state) buildStrips();
-  ShutdownSprites();
-  FreeObjectStore();
+  ShutdownRuntime();
 }
 
 void DecodeBothPictures(benchmark::State& state) {
