@@ -233,6 +233,14 @@ void DecodeBothPictures(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Repetitions of the frames and of their baselines take turns in a random
+  // order, so a change in the machine's load falls on both alike. Arguments
+  // given later override this.
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  argc = static_cast<int>(args.size());
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Workspace files;
