@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -50,10 +52,13 @@ struct Workspace {
   Workspace() {
     std::string error;
     if (!media::writeSampleMedia(dir, error)) std::fprintf(stderr, "%s\n", error.c_str());
-    const media::SampleMedia media = media::makeSampleMedia();
-    ka = media.ka;
-    lo = media.lo;
     fs::current_path(dir);
+    ka = bytesOf("ka.jp");
+    lo = bytesOf("lo.jp");
+  }
+  static std::vector<uint8_t> bytesOf(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
   ~Workspace() {
     std::error_code ignored;
