@@ -211,7 +211,10 @@ void SdlDevice::onWindowEvent(const SDL_WindowEvent& event) {
     loseForeground();
     if (onActivate_) onActivate_(false);
   } else if (event.event == SDL_WINDOWEVENT_EXPOSED && presenter_) {
+    // Uncovered: the window shows its last picture again at once, also while
+    // inactive, when no flip would redraw it.
     presenter_->invalidate();
+    if (front()) presenter_->show(front()->pixels.data());
   }
 }
 

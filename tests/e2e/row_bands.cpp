@@ -28,6 +28,9 @@ constexpr int kScreenHeight = 600;
 constexpr int kColumn = 550;    // inside the pictures, right of the caption
 constexpr int kSameGrey = 8;    // JPEG and rounding leave less; the greys are 31 apart
 constexpr int kBlendable = 24;  // neighbours this far apart give a readable blend
+// How far, on average, an output row may be from its nearest-neighbour screen
+// row in the frame shown: blended rows lie between two greys.
+constexpr double kMatchingDistance = 24;
 
 struct Band {
   int first = 0;  // screen rows first to last
@@ -145,6 +148,14 @@ int main(int argc, char** argv) {
       screen = column;
     }
   }
+  // Not one of the frames: the rows would be read against the wrong greys.
+  const double meanDistance = static_cast<double>(bestDistance) / picture.height;
+  if (best < 0 || meanDistance > kMatchingDistance) {
+    std::fprintf(stderr,
+                 "the screenshot shows none of the frames (closest %d, %.1f greys off a row)\n",
+                 best, meanDistance);
+    return 1;
+  }
   std::vector<int> bandOfRow;
   std::vector<Band> bands = bandsOf(screen, bandOfRow);
   int pure = 0;
@@ -167,6 +178,7 @@ int main(int argc, char** argv) {
     highest = std::max(highest, error);
     thinnest = std::min(thinnest, bands[b].height);
   }
+  std::fprintf(stderr, "frame %d matched %.1f greys off a row on average\n", best, meanDistance);
   std::printf("frame %d bands %zu measured %d height-error %.3f %.3f thinnest %.3f pure %.3f\n",
               best, bands.size() >= 2 ? bands.size() - 2 : 0, measured, lowest, highest, thinnest,
               static_cast<double>(pure) / picture.height);

@@ -18,6 +18,7 @@ RENDERER=${E2E_ARGS[3]:-}
 readonly kRefreshRate=60
 readonly kPicture=(160 0 960 720) # x, y, width, height on the 1280x720 screen
 readonly kShotAtMs=13000          # picture A fills every row from frame 715 on
+readonly kFilledFrom=715
 
 media="$E2E_TMP/media"
 "$ROW_PICTURES" "$media" || fail "e2e-row-pictures failed"
@@ -28,17 +29,27 @@ settings=(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/sound.raw")
 start_intro "$media" "${settings[@]}" -- --scale "$SCALE"
 intro_window >/dev/null
 sleep "$(awk -v ms=$((started + kShotAtMs - $(now_ms))) 'BEGIN { print (ms > 0 ? ms / 1000 : 0) }')"
-import-im6.q16 -window root "$E2E_TMP/shot.png"
-shot=$(now_ms)
-still_running "before the screenshot was taken"
 
-last=$(((shot - started) * kRefreshRate / 1000 + 2))
-first=$((last - 240))
-"$CAPTURE" --dir "$media" --png "$E2E_TMP/frames" --at "$first-$last" --frames "$last" >/dev/null ||
-  fail "drifnox-capture failed"
-read -r _ frame _ bands _ measured _ lowest highest _ thinnest _ pure < <(
-  "$ROW_BANDS" "$E2E_TMP/shot.png" "$E2E_TMP/frames" "$first" "$last" "${kPicture[@]}") ||
-  fail "e2e-row-bands failed"
+# Screenshot, the headless frames it may show, and the bands; on a machine
+# too busy to keep up the show may still be at its sparse start, so a later
+# screenshot is taken then.
+for attempt in 1 2 3; do
+  import-im6.q16 -window root "$E2E_TMP/shot.png"
+  shot=$(now_ms)
+  still_running "before the screenshot was taken"
+  last=$(((shot - started) * kRefreshRate / 1000 + 2))
+  first=$((last / 2))
+  rm -rf "$E2E_TMP/frames"
+  "$CAPTURE" --dir "$media" --png "$E2E_TMP/frames" --at "$first-$last" --frames "$last" >/dev/null ||
+    fail "drifnox-capture failed"
+  read -r _ frame _ bands _ measured _ lowest highest _ thinnest _ pure < <(
+    "$ROW_BANDS" "$E2E_TMP/shot.png" "$E2E_TMP/frames" "$first" "$last" "${kPicture[@]}") ||
+    fail "e2e-row-bands failed"
+  [ "$frame" -ge "$kFilledFrom" ] && break
+  echo "attempt $attempt: the screen showed frame $frame, before picture A fills every row"
+  sleep 3
+done
+[ "$frame" -ge "$kFilledFrom" ] || fail "the show never got past frame $frame"
 echo "--scale $SCALE${RENDERER:+ on $RENDERER}, frame $frame: $measured of $bands bands measured," \
   "height errors $lowest to $highest output rows, thinnest $thinnest, crisp rows $pure"
 
