@@ -104,9 +104,9 @@ void PictureScaler::prepareColumns(const std::vector<ScaleTap>& columns) {
     pairColumns(columns, sourceWidth_, first, weight);
     columnBlend_.prepare(first, weight);
   }
-  for (int slot = 0; slot < 2; ++slot) {
-    scaled_[slot].resize(width);
-    scaledSource_[slot] = -1;
+  for (Slot& slot : slots_) {
+    slot.own.resize(width);
+    slot.source = -1;
   }
 }
 
@@ -128,31 +128,37 @@ void PictureScaler::scaleRow(const uint32_t* source, uint32_t* target) {
   }
 }
 
-const uint32_t* PictureScaler::scaledRow(const uint32_t* source, int sourcePitch, int row) {
-  const int slot = row & 1;
-  if (scaledSource_[slot] != row) {
-    scaleRow(source + int64_t{row} * sourcePitch, scaled_[slot].data());
-    scaledSource_[slot] = row;
+// Source row `row` scaled to the target's width: made already, or made now
+// into `into` (an output row that shows it alone) when given.
+const uint32_t* PictureScaler::scaledRow(const uint32_t* source, int sourcePitch, int row,
+                                         uint32_t* into) {
+  Slot& slot = slots_[row & 1];
+  if (slot.source != row) {
+    uint32_t* made = into ? into : slot.own.data();
+    scaleRow(source + int64_t{row} * sourcePitch, made);
+    slot.source = row;
+    slot.at = made;
   }
-  return scaled_[slot].data();
+  return slot.at;
 }
 
-// Output rows in order, each a copy of one source row scaled to the target's
-// width or a blend of two; the scaled rows stay in the cache, and every
-// target pixel is written once.
+// Output rows in order, each one source row scaled to the target's width or
+// a blend of two; the scaled rows stay in the cache, and every target pixel
+// is written once.
 void PictureScaler::scale(const uint32_t* source, int sourcePitch, uint32_t* target,
                           int targetPitch) {
-  const size_t width = firstColumn_.size();
-  scaledSource_[0] = scaledSource_[1] = -1;
+  const size_t bytesWide = firstColumn_.size() * sizeof(uint32_t);
+  for (Slot& slot : slots_) slot.source = -1;
   for (size_t y = 0; y < rows_.size(); ++y) {
     const ScaleTap& row = rows_[y];
     uint32_t* out = target + static_cast<int64_t>(y) * targetPitch;
-    const uint32_t* first = scaledRow(source, sourcePitch, row.first);
     if (row.weight == 0) {
-      std::memcpy(out, first, width * sizeof(uint32_t));
+      const uint32_t* made = scaledRow(source, sourcePitch, row.first, out);
+      if (made != out) std::memcpy(out, made, bytesWide);
     } else {
-      blendBytes(bytes(first), bytes(scaledRow(source, sourcePitch, row.second)), row.weight,
-                 bytes(out), width * sizeof(uint32_t));
+      blendBytes(bytes(scaledRow(source, sourcePitch, row.first, nullptr)),
+                 bytes(scaledRow(source, sourcePitch, row.second, nullptr)), row.weight, bytes(out),
+                 bytesWide);
     }
   }
 }
