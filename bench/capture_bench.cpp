@@ -110,7 +110,7 @@ void encoderAlone(benchmark::State& state, capture::VideoKind kind, const char* 
   settings.kind = kind;
   settings.rate = kRate;
   std::string error;
-  if (!capture::renderSoundTrack({kVideoFrames, kRate}, settings.sound, error)) {
+  if (!capture::renderSoundTrack({kVideoFrames, kRate}, settings.sound, settings.sound, error)) {
     return fail(state, error);
   }
   const auto& frames = showFrames();

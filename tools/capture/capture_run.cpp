@@ -2,6 +2,7 @@
 
 #include "intro/intro_state.h"
 #include "intro/run_intro.h"
+#include "tools/capture/interruption.h"
 
 namespace capture {
 namespace {
@@ -33,6 +34,11 @@ int runShow(const RunRequest& request, const ShowHandlers& handlers, ProgressMet
   device.onImage = [&](const headless::Image& image, int flip, bool) {
     const int frame = flip - 1;
     if (frame < 1 || failed) return;
+    if (interruptingSignal() != 0) {
+      failed = true;
+      error = interruptionMessage(interruptingSignal());
+      return;
+    }
     failed = handlers.frame && !handlers.frame(frame, intro.scriptState, image, error);
     framesDone = frame;
     if (progress) progress->update(framesDone);

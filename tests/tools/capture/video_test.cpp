@@ -131,7 +131,7 @@ TEST_F(CaptureTest, WithoutFfmpegOnThePathItSaysWhatToInstallAndWritesNothing) {
   const auto wav = output("sound.wav");
   const auto run = runCapture(
       {"--dir", mediaDir(), "--frames", "5", "--wav", wav.string(), "--video", video.string()},
-      {{}, {{"PATH", bin.string()}}});
+      {{}, {{"PATH", bin.string()}}, {}});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("install the Debian package ffmpeg"), std::string::npos) << run.err;
   EXPECT_FALSE(std::filesystem::exists(video));
@@ -152,7 +152,7 @@ TEST_F(CaptureTest, AFailedEncodeIsAnErrorAndLeavesNoVideo) {
     writeScript(bin / "ffmpeg", script);
     const auto video = output("show.mp4");
     const auto run = runCapture({"--dir", mediaDir(), "--frames", "20", "--video", video.string()},
-                                {{}, {{"PATH", bin.string() + ":/usr/bin:/bin"}}});
+                                {{}, {{"PATH", bin.string() + ":/usr/bin:/bin"}}, {}});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find(video.string()), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(video));

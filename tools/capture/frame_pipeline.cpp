@@ -1,0 +1,143 @@
+#include "tools/capture/frame_pipeline.h"
+
+#include <algorithm>
+
+#include "tools/capture/interruption.h"
+#include "tools/capture/png_file.h"
+
+namespace capture {
+namespace {
+
+// What the slots may hold at most, unless the threads need more to be kept
+// busy at all.
+constexpr size_t kSlotMemory = size_t{512} << 20;
+
+}  // namespace
+
+FramePipeline::~FramePipeline() {
+  stop();
+}
+
+void FramePipeline::start(PipelineSettings settings) {
+  settings_ = std::move(settings);
+  const size_t pixels = static_cast<size_t>(settings_.width) * settings_.height;
+  size_t slotBytes = pixels * (4 + 3);
+  if (settings_.scaler) {
+    const SharpLayout& layout = settings_.scaler->layout();
+    slotBytes += static_cast<size_t>(layout.width) * layout.height * 3;
+  }
+  // Each worker holds a slot, the writer one and the show one; twice that
+  // lets a slow frame not stall the others.
+  const size_t busy = static_cast<size_t>(settings_.jobs) + 2;
+  slots_ = std::vector<Slot>(std::max(busy, std::min(2 * busy, kSlotMemory / slotBytes)));
+  workers_ = std::vector<Worker>(static_cast<size_t>(settings_.jobs));
+  const InterruptionsHeld held;  // the threads inherit the mask
+  for (Worker& worker : workers_) worker.thread = std::thread([this, &worker] { work(worker); });
+  if (settings_.video) writer_ = std::thread([this] { writeVideo(); });
+}
+
+bool FramePipeline::add(int frame, const headless::Image& image, bool png, std::string& error) {
+  std::unique_lock lock(mutex_);
+  Slot& slot = slotOf(added_);
+  changed_.wait(lock, [&] { return slot.state == State::Free || !error_.empty(); });
+  if (!error_.empty()) {
+    error = error_;
+    return false;
+  }
+  // A free slot belongs to the show alone until it is queued.
+  lock.unlock();
+  slot.frame = frame;
+  slot.png = png;
+  slot.width = image.width;
+  slot.height = image.height;
+  slot.redHigh = image.redHigh;
+  slot.pixels.assign(image.pixels, image.pixels + static_cast<size_t>(image.width) * image.height);
+  lock.lock();
+  slot.state = State::Waiting;
+  queue_.push_back(added_++);
+  changed_.notify_all();
+  return true;
+}
+
+void FramePipeline::work(Worker& worker) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+    if (stopping_) return;
+    Slot& slot = slotOf(queue_.front());
+    queue_.pop_front();
+    slot.state = State::Working;
+    const bool skip = !error_.empty();
+    lock.unlock();
+    std::string failure;
+    const bool done = skip || process(slot, worker, failure);
+    lock.lock();
+    if (!done) fail(failure);
+    if (settings_.video) {
+      slot.state = State::Done;
+    } else {
+      slot.state = State::Free;
+      ++released_;
+    }
+    changed_.notify_all();
+  }
+}
+
+void FramePipeline::writeVideo() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    Slot& slot = slotOf(written_);
+    changed_.wait(lock,
+                  [&] { return stopping_ || (written_ < added_ && slot.state == State::Done); });
+    if (stopping_) return;
+    const bool skip = !error_.empty();
+    lock.unlock();
+    std::string failure;
+    const bool done = skip || settings_.video->addFrame(finished(slot), failure);
+    lock.lock();
+    if (!done) fail(failure);
+    slot.state = State::Free;
+    ++written_;
+    ++released_;
+    changed_.notify_all();
+  }
+}
+
+bool FramePipeline::process(Slot& slot, Worker& worker, std::string& error) const {
+  slot.rgb.assign({slot.width, slot.height, slot.pixels.data(), slot.redHigh});
+  if (settings_.scaler) settings_.scaler->scale(slot.rgb, slot.scaled, worker.scratch);
+  if (!slot.png) return true;
+  const std::string name = pngName(slot.frame);
+  std::string reason;
+  if (writePngFile(settings_.png->stagedPath(name), finished(slot), reason)) return true;
+  error = "cannot write " + (settings_.png->folder() / name).string() + ": " + reason;
+  return false;
+}
+
+void FramePipeline::fail(const std::string& error) {
+  if (error_.empty()) error_ = error;
+}
+
+bool FramePipeline::finish(std::string& error) {
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return released_ == added_ || !error_.empty(); });
+  }
+  stop();
+  error = error_;
+  return error_.empty();
+}
+
+void FramePipeline::stop() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  for (Worker& worker : workers_) {
+    if (worker.thread.joinable()) worker.thread.join();
+  }
+  if (writer_.joinable()) writer_.join();
+}
+
+}  // namespace capture
