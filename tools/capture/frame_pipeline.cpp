@@ -104,8 +104,12 @@ void FramePipeline::writeVideo() {
 }
 
 bool FramePipeline::process(Slot& slot, Worker& worker, std::string& error) const {
-  slot.rgb.assign({slot.width, slot.height, slot.pixels.data(), slot.redHigh});
-  if (settings_.scaler) settings_.scaler->scale(slot.rgb, slot.scaled, worker.scratch);
+  const headless::Image image{slot.width, slot.height, slot.pixels.data(), slot.redHigh};
+  if (settings_.scaler) {
+    settings_.scaler->scale(image, slot.scaled, worker.scratch);
+  } else {
+    slot.rgb.assign(image);
+  }
   if (!slot.png) return true;
   const std::string name = pngName(slot.frame);
   std::string reason;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/headless/headless_device.h"
 #include "tools/capture/rgb_frame.h"
 
 namespace capture {
@@ -38,24 +39,25 @@ class SharpScaler {
   const SharpLayout& layout() const { return layout_; }
   // Working memory of one thread, kept between calls.
   struct Scratch {
-    std::vector<uint16_t> rows;  // the source rows at the new width, in 1/256
-    std::vector<uint32_t> sums;  // one output row being summed
+    std::vector<uint64_t> spread;  // one source row, see scaleRows
+    std::vector<uint16_t> rows;    // the source rows at the new width, in 1/256
+    std::vector<uint16_t> sums;    // one output row being summed, in 1/256
   };
-  // Fills `out` from `in`, a frame of the source size.
-  void scale(const RgbFrame& in, RgbFrame& out, Scratch& scratch) const;
+  // Fills `out` from `in`, an image of the source size.
+  void scale(const headless::Image& in, RgbFrame& out, Scratch& scratch) const;
 
-  // One output pixel along an axis: `count` source pixels from `first`.
+  // One output pixel along an axis: weights for the source pixels from
+  // `first` on.
   struct Taps {
     int first = 0;
-    std::vector<int32_t> weights;  // in 1/kWeightOne, summing to kWeightOne
+    std::vector<uint32_t> weights;  // in 1/one, summing to one
   };
-  static constexpr int32_t kWeightOne = 1 << 14;
   // The taps for each of `outputs` pixels from `inputs` source pixels
-  // enlarged `factor` times.
-  static std::vector<Taps> axisTaps(int inputs, int factor, int outputs);
+  // enlarged `factor` times, with weights in 1/one.
+  static std::vector<Taps> axisTaps(int inputs, int factor, int outputs, uint32_t one);
 
  private:
-  void scaleRows(const RgbFrame& in, Scratch& scratch) const;
+  void scaleRows(const headless::Image& in, Scratch& scratch) const;
   void scaleColumns(Scratch& scratch, RgbFrame& out) const;
 
   SharpLayout layout_;
@@ -65,7 +67,7 @@ class SharpScaler {
   int tapsAcross_ = 1;
   int tapsDown_ = 1;
   std::vector<int> firstAcross_, firstDown_;
-  std::vector<int32_t> weightsAcross_, weightsDown_;
+  std::vector<uint32_t> weightsAcross_, weightsDown_;
 };
 
 }  // namespace capture

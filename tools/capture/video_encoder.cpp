@@ -106,9 +106,9 @@ bool VideoEncoder::start(const VideoSettings& settings, std::string& error) {
   return true;
 }
 
-bool VideoEncoder::addFrame(const RgbFrame& frame, std::string& error) {
-  const uint8_t* data = frame.rgb.data();
-  size_t left = frame.rgb.size();
+bool VideoEncoder::addFrame(const uint8_t* rgb, size_t bytes, std::string& error) {
+  const uint8_t* data = rgb;
+  size_t left = bytes;
   while (left > 0) {
     const ssize_t written = write(framePipe_, data, left);
     if (written < 0 && errno == EINTR && interruptingSignal() == 0) continue;

@@ -11,6 +11,8 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "tools/capture/ffmpeg_command.h"
@@ -28,7 +30,11 @@ class VideoEncoder {
   // Errors name settings.name, the file as the user knows it.
   bool start(const VideoSettings& settings, std::string& error);
   // Returns once the whole frame is in the pipe.
-  bool addFrame(const RgbFrame& frame, std::string& error);
+  bool addFrame(const RgbFrame& frame, std::string& error) {
+    return addFrame(frame.rgb.data(), frame.rgb.size(), error);
+  }
+  // A frame as rgb24 bytes of the size given at the start.
+  bool addFrame(const uint8_t* rgb, size_t bytes, std::string& error);
   // Ends the pictures, waits for ffmpeg and checks how it ended.
   bool finish(std::string& error);
   // Kills ffmpeg at once and waits for it to go.
