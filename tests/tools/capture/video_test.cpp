@@ -84,6 +84,12 @@ TEST_F(VideoTest, AnMp4HasOneFramePerIterationAtTheRateAndSoundAsLongAsThePictur
   EXPECT_EQ(sound->at("channels"), "2");
   // 30 frames at 50 Hz; AAC rounds up to whole blocks of 1024 samples.
   EXPECT_NEAR(std::stod(sound->at("duration")), 0.6, 1024.0 / 48000);
+  // x264's settings, written into the stream: the default quality, tuned
+  // for animation.
+  const auto bytes = readBytes(video);
+  const std::string text(bytes.begin(), bytes.end());
+  EXPECT_NE(text.find(" crf=18.0 "), std::string::npos);
+  EXPECT_NE(text.find(" deblock=1:1:1 "), std::string::npos);
 }
 
 TEST_F(VideoTest, AnMkvHoldsExactlyTheFramesAndTheSoundOfTheSameRun) {
