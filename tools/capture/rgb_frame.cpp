@@ -2,20 +2,20 @@
 
 #include <algorithm>
 
+#include "platform/pixel.h"
+
 namespace capture {
 
 namespace {
 
-// The red byte's place in a 32-bit pixel, and blue's opposite it; constant,
-// so the loop vectorises.
-template <int kRedShift>
+// The byte order a constant, so the loop vectorises.
+template <bool kRedHigh>
 void unpack(const uint32_t* pixels, size_t count, uint8_t* out) {
-  constexpr int kBlueShift = 16 - kRedShift;
   for (size_t i = 0; i < count; ++i) {
-    const uint32_t pixel = pixels[i];
-    out[3 * i] = static_cast<uint8_t>(pixel >> kRedShift);
-    out[3 * i + 1] = static_cast<uint8_t>(pixel >> 8);
-    out[3 * i + 2] = static_cast<uint8_t>(pixel >> kBlueShift);
+    const platform::Rgb colour = platform::unpackPixel(pixels[i], kRedHigh);
+    out[3 * i] = colour.red;
+    out[3 * i + 1] = colour.green;
+    out[3 * i + 2] = colour.blue;
   }
 }
 
@@ -27,9 +27,9 @@ void RgbFrame::assign(const headless::Image& image) {
   const size_t count = static_cast<size_t>(width) * height;
   rgb.resize(count * 3);
   if (image.redHigh) {
-    unpack<16>(image.pixels, count, rgb.data());
+    unpack<true>(image.pixels, count, rgb.data());
   } else {
-    unpack<0>(image.pixels, count, rgb.data());
+    unpack<false>(image.pixels, count, rgb.data());
   }
 }
 

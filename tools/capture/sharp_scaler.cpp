@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 
+#include "platform/pixel.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -43,13 +45,12 @@ void padTaps(const std::vector<SharpScaler::Taps>& taps, int inputs, int& count,
   }
 }
 
-template <int kRedShift>
+template <bool kRedHigh>
 void spreadRow(const uint32_t* pixels, int count, uint64_t* out) {
-  constexpr int kBlueShift = 16 - kRedShift;
   for (int x = 0; x < count; ++x) {
-    const uint32_t p = pixels[x];
-    out[x] = uint64_t{(p >> kRedShift) & 255} | uint64_t{(p >> 8) & 255} << kFieldBits |
-             uint64_t{(p >> kBlueShift) & 255} << (2 * kFieldBits);
+    const platform::Rgb c = platform::unpackPixel(pixels[x], kRedHigh);
+    out[x] =
+        uint64_t{c.red} | uint64_t{c.green} << kFieldBits | uint64_t{c.blue} << (2 * kFieldBits);
   }
 }
 
@@ -187,9 +188,9 @@ void SharpScaler::scaleRows(const headless::Image& in, Scratch& scratch) const {
     const uint32_t* pixels = in.pixels + static_cast<size_t>(y) * in.width;
     uint64_t* spread = scratch.spread.data();
     if (in.redHigh) {
-      spreadRow<16>(pixels, sourceWidth_, spread);
+      spreadRow<true>(pixels, sourceWidth_, spread);
     } else {
-      spreadRow<0>(pixels, sourceWidth_, spread);
+      spreadRow<false>(pixels, sourceWidth_, spread);
     }
     uint16_t* out = scratch.rows.data() + static_cast<size_t>(y) * outputs * 3;
     switch (tapsAcross_) {
