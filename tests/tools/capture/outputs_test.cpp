@@ -105,6 +105,25 @@ TEST_F(OutputsTest, AFailedEncodeChangesNoFile) {
   EXPECT_EQ(snapshot(outputs()), before);
 }
 
+TEST_F(OutputsTest, AWriteThatFailsMidRunChangesNoFile) {
+  // Files may grow to 100 KB: the sound outgrows it in half a second, the
+  // frames once the pictures fill them, on the frame threads.
+  const std::vector<std::vector<std::string>> runs = {
+      {"--png", old("frames").string()},
+      {"--wav", old("sound.wav").string()},
+  };
+  for (const auto& outputArguments : runs) {
+    SCOPED_TRACE(outputArguments[0]);
+    std::vector<std::string> arguments = {"--dir", mediaDir().string(), "--frames", "1000"};
+    arguments.insert(arguments.end(), outputArguments.begin(), outputArguments.end());
+    const auto before = snapshot(outputs());
+    const auto run = runCapture(arguments, {{}, environment(), {}, 100 * 1024});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("cannot write " + outputArguments[1]), std::string::npos) << run.err;
+    EXPECT_EQ(snapshot(outputs()), before);
+  }
+}
+
 struct Interruption {
   int signal;
   const char* name;

@@ -1,5 +1,6 @@
 #include "tests/tools/capture/tool_runner.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +35,12 @@ std::string readAll(std::FILE* file) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (settings.fileSizeLimit > 0) {
+    // A write past the limit then fails with EFBIG, as on a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{settings.fileSizeLimit, settings.fileSizeLimit};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
   dup2(fileno(out), STDOUT_FILENO);
   dup2(fileno(err), STDERR_FILENO);
   std::vector<std::string> words = arguments;

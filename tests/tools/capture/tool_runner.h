@@ -24,6 +24,7 @@ struct RunSettings {
   std::filesystem::path workingDir;             // empty: the test's own
   std::map<std::string, std::string> extraEnv;  // e.g. PATH
   std::vector<int> ignoredSignals;              // as nohup leaves SIGHUP
+  uint64_t fileSizeLimit = 0;                   // bytes a file may grow to; 0: none
 };
 
 // A program running in the background, for tests that signal it mid-run.
