@@ -138,6 +138,7 @@ void CaptureOutputs::abandon() {
   // ffmpeg first: a frame thread may be blocked writing to it.
   if (video_) video_->kill();
   if (pipeline_) pipeline_->stop();
+  video_.reset();
   wav_.reset();
   pngFolder_.discard();
   wavFile_.discard();

@@ -8,9 +8,10 @@
 namespace capture {
 namespace {
 
-// What the slots may hold at most, unless the threads need more to be kept
-// busy at all.
+// What the slots may hold: past it, fewer slots than the threads could use.
 constexpr size_t kSlotMemory = size_t{512} << 20;
+// The fewest that still let the show, a worker and the writer each hold one.
+constexpr size_t kFewestSlots = 3;
 
 }  // namespace
 
@@ -29,7 +30,7 @@ void FramePipeline::start(PipelineSettings settings) {
   // Each worker holds a slot, the writer one and the show one; twice that
   // lets a slow frame not stall the others.
   const size_t busy = static_cast<size_t>(settings_.jobs) + 2;
-  slots_ = std::vector<Slot>(std::max(busy, std::min(2 * busy, kSlotMemory / slotBytes)));
+  slots_ = std::vector<Slot>(std::clamp(kSlotMemory / slotBytes, kFewestSlots, 2 * busy));
   workers_ = std::vector<Worker>(static_cast<size_t>(settings_.jobs));
   const InterruptionsHeld held;  // the threads inherit the mask
   for (Worker& worker : workers_) worker.thread = std::thread([this, &worker] { work(worker); });

@@ -75,6 +75,7 @@ int spawnReadingFrom(int input, const VideoSettings& settings, pid_t& child) {
 
 VideoEncoder::~VideoEncoder() {
   kill();
+  closePipe();
 }
 
 bool VideoEncoder::start(const VideoSettings& settings, std::string& error) {
@@ -100,6 +101,7 @@ bool VideoEncoder::start(const VideoSettings& settings, std::string& error) {
   fcntl(framePipe_, F_SETPIPE_SZ, kFramePipeBytes);
   if (spawned != 0) {
     kill();
+    closePipe();
     error = "cannot run " + settings.ffmpeg.string() + ": " + std::strerror(spawned);
     return false;
   }
@@ -129,7 +131,8 @@ bool VideoEncoder::finish(std::string& error) {
 }
 
 void VideoEncoder::kill() {
-  closePipe();
+  // The pipe stays open: a frame thread may be writing to it, and gets
+  // EPIPE once ffmpeg is gone.
   if (child_ <= 0) return;
   ::kill(-child_, SIGKILL);
   std::string ignored;

@@ -37,7 +37,7 @@ class VideoEncoder {
   bool addFrame(const uint8_t* rgb, size_t bytes, std::string& error);
   // Ends the pictures, waits for ffmpeg and checks how it ended.
   bool finish(std::string& error);
-  // Kills ffmpeg at once and waits for it to go.
+  // Kills ffmpeg at once and waits for it to go; a write to it then fails.
   void kill();
 
  private:
