@@ -93,7 +93,7 @@ bool setCrf(std::string& field, const std::string& value, std::string& reason) {
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
   if (error != std::errc() || end != value.data() + value.size() || !(number >= 0) ||
       number > kHighestCrf) {
-    reason = "--crf wants a number from 0 (lossless) to 51, not \"" + value + "\"";
+    reason = "--crf wants a number from 0 to 51, not \"" + value + "\"";
     return false;
   }
   field = value;
@@ -204,9 +204,10 @@ const char* optionsText() {
          "                   to fit with a linear filter, aspect kept, black borders\n"
          "  --jobs N         threads that scale and compress frames (default: the cores\n"
          "                   available)\n"
-         "  --crf CRF        x264's quality for .mp4, 0 (lossless) to 51 (default 18)\n"
-         "  --preset PRESET  x264's speed for .mp4, ultrafast to placebo (default veryfast);\n"
-         "                   .mp4 is always tuned for animation\n"
+         "  --crf CRF        x264's quality for .mp4, 0 (best) to 51 (worst; default 18)\n"
+         "  --preset PRESET  x264's speed for .mp4, ultrafast to placebo (default ultrafast,\n"
+         "                   the fastest, in the largest files: slower presets make smaller\n"
+         "                   ones); always tuned for animation\n"
          "  --version        print the version\n"
          "  --help           print this help\n"
          "\n"

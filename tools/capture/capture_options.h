@@ -35,7 +35,7 @@ struct CaptureOptions {
   int jobs = 0;                   // 0: one per core available
   std::optional<FrameSize> size;  // of --png and --video; none: as composed
   std::string crf = "18";         // x264's constant rate factor
-  std::string preset = "veryfast";
+  std::string preset = "ultrafast";
 };
 
 struct ParsedCommandLine {

@@ -20,7 +20,7 @@ struct VideoSettings {
   int height = 600;
   int rate = 60;  // frames per second
   std::string crf = "18";
-  std::string preset = "veryfast";
+  std::string preset = "ultrafast";
 };
 
 // argv for the program, starting with its own name. The frames are rgb24.

@@ -185,8 +185,8 @@ TEST_F(SizedVideoTest, AnMp4HasTheSizeAndTheCrfAndPresetAskedForTunedForAnimatio
   EXPECT_NE(probe.out.find("width=1280|height=720"), std::string::npos) << probe.out;
   const std::string settings = x264Settings(video);
   EXPECT_NE(settings.find(" crf=21.5 "), std::string::npos) << settings;
-  EXPECT_NE(settings.find(" subme=8 "), std::string::npos) << settings;        // slow
-  EXPECT_NE(settings.find(" deblock=1:1:1 "), std::string::npos) << settings;  // animation
+  EXPECT_NE(settings.find(" subme=8 "), std::string::npos) << settings;           // slow
+  EXPECT_NE(settings.find(" psy_rd=0.40:0.00 "), std::string::npos) << settings;  // animation
 }
 
 }  // namespace

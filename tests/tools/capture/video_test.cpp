@@ -89,7 +89,7 @@ TEST_F(VideoTest, AnMp4HasOneFramePerIterationAtTheRateAndSoundAsLongAsThePictur
   const auto bytes = readBytes(video);
   const std::string text(bytes.begin(), bytes.end());
   EXPECT_NE(text.find(" crf=18.0 "), std::string::npos);
-  EXPECT_NE(text.find(" deblock=1:1:1 "), std::string::npos);
+  EXPECT_NE(text.find(" psy_rd=0.40:0.00 "), std::string::npos);
 }
 
 TEST_F(VideoTest, AnMkvHoldsExactlyTheFramesAndTheSoundOfTheSameRun) {
