@@ -285,13 +285,30 @@ void HdCapture(benchmark::State& state) {
   countShowSeconds(state, kHdFrames);
 }
 
-// The same scaled frames, made beforehand, mapped from a file so they take
-// no memory of ours, written to the same ffmpeg command.
-void HdEncoderAlone(benchmark::State& state) {
-  if (!capture::findOnPath("ffmpeg")) return fail(state, "ffmpeg is not installed");
-  const auto settings = hdSettings("hd-alone.mp4");
-  const fs::path raw = workspace->dir / "hd.rgb";
-  {
+// The stretch's frames scaled beforehand into a file, mapped so they take
+// no memory of ours; made once for every repetition.
+class ScaledFrames {
+ public:
+  static const ScaledFrames& get() {
+    static const ScaledFrames frames;
+    return frames;
+  }
+  ~ScaledFrames() {
+    if (mapped_ != MAP_FAILED) munmap(mapped_, bytes_);
+  }
+  bool ready() const { return mapped_ != MAP_FAILED; }
+  const uint8_t* frame(int i) const { return static_cast<const uint8_t*>(mapped_) + kBytes * i; }
+  static constexpr size_t kBytes = size_t{kHdWidth} * kHdHeight * 3;
+
+ private:
+  ScaledFrames() {
+    const fs::path raw = workspace->dir / "hd.rgb";
+    write(raw);
+    const int fd = open(raw.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) mapped_ = mmap(nullptr, bytes_, PROT_READ, MAP_SHARED, fd, 0);
+    if (fd >= 0) close(fd);
+  }
+  static void write(const fs::path& raw) {
     const capture::SharpScaler scaler(800, 600, kHdWidth, kHdHeight);
     capture::SharpScaler::Scratch scratch;
     capture::RgbFrame scaled;
@@ -307,12 +324,17 @@ void HdEncoderAlone(benchmark::State& state) {
     std::string error;
     capture::runShow({kDenseFirst + kHdFrames - 1, kRate}, handlers, nullptr, error);
   }
-  const size_t frameBytes = size_t{kHdWidth} * kHdHeight * 3;
-  const size_t bytes = frameBytes * kHdFrames;
-  const int fd = open(raw.c_str(), O_RDONLY | O_CLOEXEC);
-  void* mapped = fd < 0 ? MAP_FAILED : mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, 0);
-  if (fd >= 0) close(fd);
-  if (mapped == MAP_FAILED) return fail(state, "cannot map the scaled frames");
+
+  size_t bytes_ = kBytes * kHdFrames;
+  void* mapped_ = MAP_FAILED;
+};
+
+// The same scaled frames written to the same ffmpeg command.
+void HdEncoderAlone(benchmark::State& state) {
+  if (!capture::findOnPath("ffmpeg")) return fail(state, "ffmpeg is not installed");
+  const auto settings = hdSettings("hd-alone.mp4");
+  const ScaledFrames& frames = ScaledFrames::get();
+  if (!frames.ready()) return fail(state, "cannot map the scaled frames");
   const PinnedToCores pinned(kHdCores);
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -320,17 +342,13 @@ void HdEncoderAlone(benchmark::State& state) {
     std::string error;
     bool ok = encoder.start(settings, error);
     for (int i = 0; ok && i < kHdFrames; ++i) {
-      ok =
-          encoder.addFrame(static_cast<const uint8_t*>(mapped) + frameBytes * i, frameBytes, error);
+      ok = encoder.addFrame(frames.frame(i), ScaledFrames::kBytes, error);
     }
     ok = encoder.finish(error) && ok;
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     if (!ok) fail(state, error);
   }
-  munmap(mapped, bytes);
-  std::error_code ignored;
-  fs::remove(raw, ignored);
   countShowSeconds(state, kHdFrames);
 }
 
@@ -366,12 +384,12 @@ void registerPerCoreCount() {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(1)
-        ->Repetitions(3);
+        ->Repetitions(5);
     benchmark::RegisterBenchmark(("FfmpegPng/" + count).c_str(), FfmpegPng, cores)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(1)
-        ->Repetitions(3);
+        ->Repetitions(5);
   }
 }
 
@@ -382,14 +400,22 @@ BENCHMARK(VideoCaptureMp4)->Unit(benchmark::kMillisecond)->UseRealTime()->Repeti
 BENCHMARK(EncoderAloneMp4)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 BENCHMARK(VideoCaptureMkv)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 BENCHMARK(EncoderAloneMkv)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
-BENCHMARK(HdCapture)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
+BENCHMARK(HdCapture)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
 BENCHMARK(HdEncoderAlone)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(3);
+    ->Repetitions(5);
 
 int main(int argc, char** argv) {
+  // Repetitions of the captures and of their baselines take turns in a
+  // random order, so a change in the machine's load falls on both alike.
+  // Arguments given later override this.
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  argc = static_cast<int>(args.size());
+  argv = args.data();
   registerPerCoreCount();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
