@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace capture {
 namespace {
@@ -61,7 +62,9 @@ bool writePngFile(const std::filesystem::path& path, const RgbFrame& frame, std:
     reason = std::strerror(errno);
     return false;
   }
-  std::setvbuf(file, nullptr, _IOFBF, kFileBuffer);
+  // Each thread's own buffer: stdio would take a page-sized one.
+  thread_local std::vector<char> buffer(kFileBuffer);
+  std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
   const bool written = writePng(file, frame, reason);
   const bool closed = std::fclose(file) == 0;
   if (written && !closed) reason = std::strerror(errno);
