@@ -32,12 +32,23 @@ void FramePipeline::start(PipelineSettings settings) {
   const size_t busy = static_cast<size_t>(settings_.jobs) + 2;
   slots_ = std::vector<Slot>(std::clamp(kSlotMemory / slotBytes, kFewestSlots, 2 * busy));
   workers_ = std::vector<Worker>(static_cast<size_t>(settings_.jobs));
+  if (settings_.jobs == 1) {
+    inline_ = true;
+    return;
+  }
   const InterruptionsHeld held;  // the threads inherit the mask
   for (Worker& worker : workers_) worker.thread = std::thread([this, &worker] { work(worker); });
   if (settings_.video) writer_ = std::thread([this] { writeVideo(); });
 }
 
 bool FramePipeline::add(int frame, const headless::Image& image, bool png, std::string& error) {
+  if (inline_) {
+    Slot& slot = slots_[0];
+    slot.frame = frame;
+    slot.png = png;
+    if (!process(image, slot, workers_[0], error)) return false;
+    return !settings_.video || settings_.video->addFrame(finished(slot), error);
+  }
   std::unique_lock lock(mutex_);
   Slot& slot = slotOf(added_);
   changed_.wait(lock, [&] { return slot.state == State::Free || !error_.empty(); });
@@ -71,7 +82,8 @@ void FramePipeline::work(Worker& worker) {
     const bool skip = !error_.empty();
     lock.unlock();
     std::string failure;
-    const bool done = skip || process(slot, worker, failure);
+    const headless::Image image{slot.width, slot.height, slot.pixels.data(), slot.redHigh};
+    const bool done = skip || process(image, slot, worker, failure);
     lock.lock();
     if (!done) fail(failure);
     if (settings_.video) {
@@ -104,8 +116,8 @@ void FramePipeline::writeVideo() {
   }
 }
 
-bool FramePipeline::process(Slot& slot, Worker& worker, std::string& error) const {
-  const headless::Image image{slot.width, slot.height, slot.pixels.data(), slot.redHigh};
+bool FramePipeline::process(const headless::Image& image, Slot& slot, Worker& worker,
+                            std::string& error) const {
   if (settings_.scaler) {
     settings_.scaler->scale(image, slot.scaled, worker.scratch);
   } else {
@@ -124,6 +136,7 @@ void FramePipeline::fail(const std::string& error) {
 }
 
 bool FramePipeline::finish(std::string& error) {
+  if (inline_) return true;
   {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return released_ == added_ || !error_.empty(); });

@@ -2,7 +2,9 @@
 // the next ones: each image is turned into RGB, scaled when asked and
 // written as a PNG file; a writer thread hands the finished frames to the
 // video encoder strictly in their order. A fixed ring of slots bounds the
-// memory: the show waits when every slot is busy.
+// memory: the show waits when every slot is busy. With one job there are no
+// threads: each frame is done on the show's thread, straight from the
+// composed image, which on one core beats handing it over.
 #pragma once
 
 #include <condition_variable>
@@ -71,7 +73,7 @@ class FramePipeline {
 
   void work(Worker& worker);
   void writeVideo();
-  bool process(Slot& slot, Worker& worker, std::string& error) const;
+  bool process(const headless::Image& image, Slot& slot, Worker& worker, std::string& error) const;
   const RgbFrame& finished(const Slot& slot) const {
     return settings_.scaler ? slot.scaled : slot.rgb;
   }
@@ -87,6 +89,7 @@ class FramePipeline {
   int64_t released_ = 0;       // frames whose slot is free again
   int64_t written_ = 0;        // frames the writer has handed to the video
   bool stopping_ = false;
+  bool inline_ = false;  // one job: all on the show's thread
   std::string error_;
   std::vector<Worker> workers_;
   std::thread writer_;

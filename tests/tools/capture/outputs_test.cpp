@@ -110,10 +110,11 @@ TEST_F(OutputsTest, AWriteThatFailsMidRunChangesNoFile) {
   // frames once the pictures fill them, on the frame threads.
   const std::vector<std::vector<std::string>> runs = {
       {"--png", old("frames").string()},
+      {"--png", old("frames").string(), "--jobs", "1"},  // on the show's own thread
       {"--wav", old("sound.wav").string()},
   };
   for (const auto& outputArguments : runs) {
-    SCOPED_TRACE(outputArguments[0]);
+    SCOPED_TRACE(outputArguments[0] + " " + outputArguments.back());
     std::vector<std::string> arguments = {"--dir", mediaDir().string(), "--frames", "1000"};
     arguments.insert(arguments.end(), outputArguments.begin(), outputArguments.end());
     const auto before = snapshot(outputs());
@@ -127,18 +128,22 @@ TEST_F(OutputsTest, AWriteThatFailsMidRunChangesNoFile) {
 struct Interruption {
   int signal;
   const char* name;
+  const char* jobs;  // frame threads; 1: none, all on the show's thread
 };
 
 TEST_F(OutputsTest, AnInterruptedRunChangesNoFileEndsBySignalAndTakesFfmpegWithIt) {
   // This ffmpeg never reads: the run is stuck on a full pipe, mid-show,
   // with every output staged, until the signal comes.
   const auto bin = fakeFfmpeg("exec sleep 600");
-  for (const Interruption i : {Interruption{SIGINT, "SIGINT"}, Interruption{SIGTERM, "SIGTERM"},
-                               Interruption{SIGHUP, "SIGHUP"}}) {
-    SCOPED_TRACE(i.name);
+  for (const Interruption i :
+       {Interruption{SIGINT, "SIGINT", "4"}, Interruption{SIGTERM, "SIGTERM", "1"},
+        Interruption{SIGHUP, "SIGHUP", "4"}}) {
+    SCOPED_TRACE(std::string(i.name) + " --jobs " + i.jobs);
     fs::remove(pidFile());
     const auto before = snapshot(outputs());
-    StartedProgram capture(DRIFNOX_CAPTURE_EXE, everyOutput(6300), {{}, environment(bin), {}});
+    auto arguments = everyOutput(6300);
+    arguments.insert(arguments.end(), {"--jobs", i.jobs});
+    StartedProgram capture(DRIFNOX_CAPTURE_EXE, arguments, {{}, environment(bin), {}});
     ASSERT_TRUE(waitUntil([&] { return fakeFfmpegStarted(); }, 60));
     kill(capture.pid(), i.signal);
     const auto run = capture.wait();
