@@ -27,15 +27,16 @@ void FramePipeline::start(PipelineSettings settings) {
     const SharpLayout& layout = settings_.scaler->layout();
     slotBytes += static_cast<size_t>(layout.width) * layout.height * 3;
   }
+  workers_ = std::vector<Worker>(static_cast<size_t>(settings_.jobs));
+  if (settings_.jobs == 1) {
+    inline_ = true;
+    slots_ = std::vector<Slot>(1);
+    return;
+  }
   // Each worker holds a slot, the writer one and the show one; twice that
   // lets a slow frame not stall the others.
   const size_t busy = static_cast<size_t>(settings_.jobs) + 2;
   slots_ = std::vector<Slot>(std::clamp(kSlotMemory / slotBytes, kFewestSlots, 2 * busy));
-  workers_ = std::vector<Worker>(static_cast<size_t>(settings_.jobs));
-  if (settings_.jobs == 1) {
-    inline_ = true;
-    return;
-  }
   const InterruptionsHeld held;  // the threads inherit the mask
   for (Worker& worker : workers_) worker.thread = std::thread([this, &worker] { work(worker); });
   if (settings_.video) writer_ = std::thread([this] { writeVideo(); });
