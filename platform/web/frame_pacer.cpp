@@ -8,8 +8,8 @@ namespace {
 // A frame this much of a period before its tick counts as on time: frame time
 // stamps and the grid drift apart by display clocks a little off 60 Hz.
 constexpr double kEarlyShare = 0.25;
-// Later than this many periods, the grid starts again.
-constexpr double kLatestPeriods = 3;
+// Later than this, the grid starts again rather than catching up.
+constexpr double kLatestMs = 10000;
 }  // namespace
 
 FramePacer::FramePacer(double framesPerSecond, std::function<double()> nextFrame,
@@ -31,7 +31,7 @@ void FramePacer::waitForTick() {
     waited = true;
   }
   if (!waited) yieldTurn_();
-  if (lastFrame_ - nextTick_ > kLatestPeriods * period_) nextTick_ = lastFrame_;
+  if (lastFrame_ - nextTick_ > kLatestMs) nextTick_ = lastFrame_;
   nextTick_ += period_;
 }
 

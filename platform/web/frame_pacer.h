@@ -2,11 +2,11 @@
 // refresh. The page's animation frames come at the display's vertical blanks;
 // the pacer keeps a fixed grid of 60 Hz ticks and returns at the first
 // animation frame at or after the next tick. When that frame has already
-// come (a display slower than 60 Hz, or a late frame), it returns after only
-// giving the page a turn, so two frames meet one blank and the show keeps its
-// time. More than a few ticks late (the page was hidden and the browser held
-// it back), the grid starts again from the latest frame instead of racing to
-// catch up.
+// come (a display slower than 60 Hz, a late frame, a hidden page that the
+// browser wakes only now and then), it returns after only giving the page a
+// turn, so the show catches up and keeps its time, in step with its music.
+// More than 10 seconds behind, the grid starts again from the latest frame
+// instead.
 #pragma once
 
 #include <functional>

@@ -7,11 +7,14 @@ EM_ASYNC_JS(double, drifnox_wait_animation_frame, (), {
   return await new Promise((resolve) => {
     // Hidden pages get no animation frames; timers still run, held back by
     // the browser.
-    const timer = setTimeout(() => resolve(performance.now()), 100);
-    requestAnimationFrame((time) => {
+    const frame = requestAnimationFrame((time) => {
       clearTimeout(timer);
       resolve(time);
     });
+    const timer = setTimeout(() => {
+      cancelAnimationFrame(frame);
+      resolve(performance.now());
+    }, 100);
   });
 });
 
