@@ -7,9 +7,11 @@ EM_ASYNC_JS(double, drifnox_wait_animation_frame, (), {
   return await new Promise((resolve) => {
     // Hidden pages get no animation frames; timers still run, held back by
     // the browser.
-    const frame = requestAnimationFrame((time) => {
+    // The time the frame's turn came, not its stamp: after a long task the
+    // stamp is from long before.
+    const frame = requestAnimationFrame(() => {
       clearTimeout(timer);
-      resolve(time);
+      resolve(performance.now());
     });
     const timer = setTimeout(() => {
       cancelAnimationFrame(frame);

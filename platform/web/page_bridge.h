@@ -5,7 +5,7 @@
 
 namespace web {
 
-// Waits for the page's next animation frame and returns its time stamp in
+// Waits for the page's next animation frame and returns the time it came, in
 // milliseconds. A hidden page gets no animation frames: a timer stands in.
 double waitForAnimationFrame();
 

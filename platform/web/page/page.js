@@ -2,7 +2,8 @@
 // asks for a gesture where the browser wants one before sound, runs the show
 // (a fresh instance of the program for every run), and offers the visitor's
 // own files, a restart and full screen. <body data-state> follows it:
-// loading, playing, ended.
+// loading (until the first run starts, the Play control included), playing,
+// ended; <body data-runs> counts the runs started.
 'use strict';
 
 (() => {
@@ -111,6 +112,7 @@
 
   function run(audioContext) {
     closePanel();
+    body.dataset.runs = String(Number(body.dataset.runs || 0) + 1);
     setState('playing');
     const module = {
       canvas,
