@@ -136,7 +136,11 @@ have_source() {
     [ -f "$fetched/$file" ] || return 1
   done
 }
-have_upstream() { ls "$fetched/${1}_$(upstream_version "$2").orig.tar."* >/dev/null 2>&1; }
+# Whether the version's .dsc and upstream tarball are here (enough to build).
+have_upstream() {
+  [ -f "$fetched/${1}_$(plain_version "$2").dsc" ] &&
+    ls "$fetched/${1}_$(upstream_version "$2").orig.tar."* >/dev/null 2>&1
+}
 
 lists_updated=0
 update_lists() {
@@ -174,10 +178,11 @@ fetch_source() {
       "(update $versions_file)" >&2
     (cd "$fetched" && apt-get "${apt_opts[@]}" -qq source --download-only "$name") >&2 ||
       log "$name: not every file of the source package could be fetched" >&2
-    ls "$fetched/${name}_"*.orig.tar.* >/dev/null 2>&1 || die "no upstream tarball for $name"
     # The version offered names the files fetched, its epoch aside.
     version=$(awk '/^Version:/ { print $2; exit }' "$fetched/${name}_${offered}.dsc" 2>/dev/null ||
-      echo "$offered")
+      true)
+    [ -n "$version" ] || version=$offered
+    have_upstream "$name" "$version" || die "no upstream tarball for $name $version"
   fi
   echo "$version"
 }
