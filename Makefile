@@ -68,7 +68,7 @@ test-web: web
 	ctest --preset release --label-regex web
 
 format:
-	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	git ls-files '*.cpp' '*.h' | xargs clang-format-14 -i
 
 # Everything built, except the cross-built libraries in build/deps.
 clean:
