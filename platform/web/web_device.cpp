@@ -91,7 +91,7 @@ void WebDevice::pumpMessages() {
     // Quit requests are dropped with everything else: only Escape ends the run.
     if (event.type == SDL_WINDOWEVENT) onWindowEvent(event.window);
   }
-  if (!stopping_ && pageAskedToStop()) {
+  if (!stopping_ && endRequest()) {
     // The Escape that ends the run is read in the foreground.
     stopping_ = true;
     const bool wasActive = active();
@@ -99,7 +99,15 @@ void WebDevice::pumpMessages() {
     if (!wasActive) setActive(true);
   }
   // The flip, which paces an active screen, is skipped while inactive.
-  if (!active()) pacer_.waitForTick();
+  if (!active()) waitForVerticalBlank();
+}
+
+int WebDevice::endRequest() {
+  return pageAskedToStop() ? 1 : 0;
+}
+
+void WebDevice::waitForVerticalBlank() {
+  pacer_.waitForTick();
 }
 
 void WebDevice::onWindowEvent(const SDL_WindowEvent& event) {

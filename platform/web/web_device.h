@@ -68,6 +68,11 @@ class WebDevice : public soft::SoftDevice {
   bool openSound() override;
   void closeSound() override;
 
+  // 1 once the page asked the show to end (to restart it), else 0.
+  int endRequest();
+  // Waits for the show's next tick, showing nothing (the page gets its turn).
+  void waitForVerticalBlank();
+
  protected:
   void present() override;
 
