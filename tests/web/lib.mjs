@@ -104,7 +104,7 @@ function loadPuppeteer() {
 // to start with it.
 export async function launchBrowser() {
   const executablePath = process.env.DRIFNOX_CHROMIUM || 'chromium';
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
+  const args = ['--disable-gpu', '--disable-dev-shm-usage', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
                 '--mute-audio', '--autoplay-policy=no-user-gesture-required'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');

@@ -294,8 +294,10 @@
       event.stopImmediatePropagation();
     }
   }
-  window.addEventListener('keydown', keepBrowserKeys, true);
-  window.addEventListener('keyup', keepBrowserKeys, true);
+  // keypress too: a control's Enter acts on it, which the program would cancel.
+  for (const type of ['keydown', 'keypress', 'keyup']) {
+    window.addEventListener(type, keepBrowserKeys, true);
+  }
 
   let pointerTimer = 0;
   document.addEventListener('pointermove', () => {
