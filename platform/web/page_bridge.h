@@ -18,8 +18,8 @@ void showPageMessage(const char* title, const char* text);
 // Whether the page asked the running show to end (to restart it).
 bool pageAskedToStop();
 
-// Tells the page how the show goes: "screen" once the screen is open,
-// "ended" once the program has released everything.
+// Tells the page how the show goes: "ended" once the program has released
+// everything.
 void tellPage(const char* event);
 
 }  // namespace web

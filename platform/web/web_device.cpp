@@ -71,7 +71,6 @@ bool WebDevice::placeWindow(const char* title, int width, int height) {
 void WebDevice::showWindowMaximised() {
   if (!window_) return;
   SDL_ShowWindow(window_);
-  if (!windowShown_) tellPage("screen");
   windowShown_ = true;
 }
 
