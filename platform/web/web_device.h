@@ -9,7 +9,8 @@
 //   60 Hz grid (FramePacer), and while the page is inactive (blurred or
 //   hidden) every message pump waits one tick instead, so the show keeps its
 //   time, the processor rests and the page never freezes. A hidden page is
-//   held back by the browser to about one turn a second.
+//   woken by the browser only about once a second; the show catches up then
+//   (up to 10 s behind).
 // - Activation follows the window's focus and the page's visibility; the
 //   keyboard is read as SDL's key state while the page has the focus.
 // - Sound goes through SDL2's Web Audio output at the page's audio rate;
