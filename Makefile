@@ -5,7 +5,8 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 
 # Debian packages: the [run] section of tools/debian-packages.txt builds and
-# runs the programs; every section together is what the tests need.
+# runs the programs; every section together is what the tests and the
+# Windows and web builds need.
 PACKAGE_LIST := tools/debian-packages.txt
 RUN_PACKAGES := $(shell sed -n '/^\[run\]/,/^\[/{/^[a-z0-9]/p}' $(PACKAGE_LIST))
 ALL_PACKAGES := $(shell grep '^[a-z0-9]' $(PACKAGE_LIST))
@@ -17,7 +18,8 @@ PROGRAMS := drifnox drifnox-capture drifnox-media
 # Options for the intro, e.g. `make run ARGS=--window`.
 ARGS ?=
 
-.PHONY: setup setup-run build run test test-release test-debug format clean
+.PHONY: setup setup-run build run test test-release test-debug format clean web serve test-web
+.PHONY: distclean
 
 # install_missing(PACKAGES): installs those of PACKAGES that are not installed.
 define install_missing
@@ -57,17 +59,40 @@ test-release: setup
 	cmake --build --preset windows -j $(JOBS)
 	cmake --preset release -DDRIFNOX_TESTS=ON -DDRIFNOX_BENCH=ON
 	cmake --build --preset release -j $(JOBS)
-	ctest --preset release
+	ctest --preset release --label-exclude web
 
 test-debug: setup
 	cmake --preset debug -DDRIFNOX_TESTS=ON
 	cmake --build --preset debug -j $(JOBS)
 	ctest --preset debug
 
-test: test-release test-debug
+test: test-release test-web test-debug
+
+# The web page in build/web: the release build makes its sample media; the
+# first run cross-builds its libraries into build/deps (a few minutes). Its
+# packages are among the tests'.
+web: setup build
+	cmake --preset web
+	cmake --build --preset web -j $(JOBS)
+
+PORT ?= 8000
+serve: web
+	@echo "The show is at http://127.0.0.1:$(PORT)/ (Ctrl-C stops the server)"
+	python3 -m http.server --bind 127.0.0.1 --directory build/web $(PORT)
+
+# The page in headless Chromium; puppeteer-core comes from npm, which a
+# machine without Node.js's own npm gets from Debian.
+test-web: web
+	@command -v npm >/dev/null || DEBIAN_FRONTEND=noninteractive \
+	  $(SUDO) apt-get install -y --no-install-recommends npm
+	ctest --preset release --label-regex web
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format-14 -i
 
+# Everything built, except the cross-built libraries in build/deps.
 clean:
+	@[ ! -d build ] || find build -mindepth 1 -maxdepth 1 ! -name deps -exec rm -rf {} +
+
+distclean:
 	rm -rf build

@@ -1,5 +1,5 @@
 # Third-party libraries, all taken from the system (Debian packages on Linux,
-# cross-built copies on Windows).
+# cross-built copies for Windows and the web).
 
 # drifnox_optional_part(SWITCH PACKAGE WHAT LIBRARY): resolves SWITCH (ON,
 # OFF or AUTO) to ON or OFF for the rest of the configuration; ON needs
@@ -24,11 +24,22 @@ pkg_check_modules(TREMOR REQUIRED IMPORTED_TARGET vorbisidec)
 
 if(NOT WIN32)
   find_package(SDL2 CONFIG REQUIRED)
-  find_package(X11 REQUIRED)
   find_package(Freetype REQUIRED)
+endif()
+# The web build needs nothing more.
+if(NOT WIN32 AND NOT EMSCRIPTEN)
+  # The SDL2 back end asks the X server what SDL does not tell.
+  find_package(X11 REQUIRED)
   find_package(PNG REQUIRED)
   # The Vorbis encoder makes our sample tune and the test fixtures.
   pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET GLOBAL vorbisenc)
   drifnox_optional_part(DRIFNOX_TESTS GTest "Tests" "GoogleTest")
   drifnox_optional_part(DRIFNOX_BENCH benchmark "Benchmarks" "Google Benchmark")
+else()
+  # The cross-builds have no tests or benchmarks of their own.
+  foreach(switch DRIFNOX_TESTS DRIFNOX_BENCH)
+    if(${switch} STREQUAL "AUTO")
+      set(${switch} OFF)
+    endif()
+  endforeach()
 endif()
