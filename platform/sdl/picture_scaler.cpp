@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/sdl/row_writes.h"
+
 namespace sdl {
 
 namespace {
@@ -34,21 +36,6 @@ ScaleTap nearestTap(int x, int source, int target) {
   return {clamped, clamped, 0};
 }
 
-// (a * (256 - w) + b * w) / 256 for every byte, rounded to nearest; the sum
-// and its rounding fit 16 bits (255 * 256 + 128).
-void blendBytes(const uint8_t* __restrict a, const uint8_t* __restrict b, int weight,
-                uint8_t* __restrict out, size_t count) {
-  const auto second = static_cast<uint16_t>(weight);
-  const auto first = static_cast<uint16_t>(kWeightOne - weight);
-  for (size_t i = 0; i < count; ++i) {
-    out[i] = static_cast<uint8_t>(static_cast<uint16_t>(a[i] * first + b[i] * second + 128) >> 8);
-  }
-}
-
-const uint8_t* bytes(const uint32_t* pixels) {
-  return reinterpret_cast<const uint8_t*>(pixels);
-}
-
 // The column blend wants the second pixel right after the first: a lone last
 // pixel becomes the second of its left neighbour, at full weight.
 void pairColumns(const std::vector<ScaleTap>& columns, int sourceWidth, std::vector<int>& first,
@@ -60,10 +47,6 @@ void pairColumns(const std::vector<ScaleTap>& columns, int sourceWidth, std::vec
     first[x] = last ? columns[x].first - 1 : columns[x].first;
     weight[x] = last ? kWeightOne : columns[x].weight;
   }
-}
-
-uint8_t* bytes(uint32_t* pixels) {
-  return reinterpret_cast<uint8_t*>(pixels);
 }
 
 }  // namespace
@@ -105,7 +88,7 @@ void PictureScaler::prepareColumns(const std::vector<ScaleTap>& columns) {
     columnBlend_.prepare(first, weight);
   }
   for (Slot& slot : slots_) {
-    slot.own.resize(width);
+    slot.pixels.resize(width);
     slot.source = -1;
   }
 }
@@ -128,39 +111,33 @@ void PictureScaler::scaleRow(const uint32_t* source, uint32_t* target) {
   }
 }
 
-// Source row `row` scaled to the target's width: made already, or made now
-// into `into` (an output row that shows it alone) when given.
-const uint32_t* PictureScaler::scaledRow(const uint32_t* source, int sourcePitch, int row,
-                                         uint32_t* into) {
+const uint32_t* PictureScaler::scaledRow(const uint32_t* source, int sourcePitch, int row) {
   Slot& slot = slots_[row & 1];
   if (slot.source != row) {
-    uint32_t* made = into ? into : slot.own.data();
-    scaleRow(source + int64_t{row} * sourcePitch, made);
+    scaleRow(source + int64_t{row} * sourcePitch, slot.pixels.data());
     slot.source = row;
-    slot.at = made;
   }
-  return slot.at;
+  return slot.pixels.data();
 }
 
-// Output rows in order, each one source row scaled to the target's width or
-// a blend of two; the scaled rows stay in the cache, and every target pixel
-// is written once.
+// Output rows in order, each a copy of one source row scaled to the target's
+// width or a blend of two. The scaled rows stay in the cache; the target is
+// only written, each pixel once.
 void PictureScaler::scale(const uint32_t* source, int sourcePitch, uint32_t* target,
                           int targetPitch) {
-  const size_t bytesWide = firstColumn_.size() * sizeof(uint32_t);
+  const size_t width = firstColumn_.size();
   for (Slot& slot : slots_) slot.source = -1;
   for (size_t y = 0; y < rows_.size(); ++y) {
     const ScaleTap& row = rows_[y];
     uint32_t* out = target + static_cast<int64_t>(y) * targetPitch;
+    const uint32_t* first = scaledRow(source, sourcePitch, row.first);
     if (row.weight == 0) {
-      const uint32_t* made = scaledRow(source, sourcePitch, row.first, out);
-      if (made != out) std::memcpy(out, made, bytesWide);
+      writeCopy(out, first, width);
     } else {
-      blendBytes(bytes(scaledRow(source, sourcePitch, row.first, nullptr)),
-                 bytes(scaledRow(source, sourcePitch, row.second, nullptr)), row.weight, bytes(out),
-                 bytesWide);
+      writeBlend(out, first, scaledRow(source, sourcePitch, row.second), row.weight, width);
     }
   }
+  finishWrites();
 }
 
 }  // namespace sdl

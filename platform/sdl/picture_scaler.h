@@ -40,7 +40,7 @@ class PictureScaler {
   enum class Columns { Same, Repeated, Gathered, Blended };
   void prepareColumns(const std::vector<ScaleTap>& columns);
   void scaleRow(const uint32_t* source, uint32_t* target);
-  const uint32_t* scaledRow(const uint32_t* source, int sourcePitch, int row, uint32_t* into);
+  const uint32_t* scaledRow(const uint32_t* source, int sourcePitch, int row);
 
   int sourceWidth_ = 0;
   int sourceHeight_ = 0;
@@ -51,12 +51,10 @@ class PictureScaler {
   int repeat_ = 1;  // Repeated: each source pixel this many times
   // The two source rows an output row takes are neighbours, so two rows
   // scaled to the target's width (even and odd source rows) serve every
-  // output row from the cache, each source row scaled once: into the output
-  // row that shows it alone, or else into the slot's own row.
+  // output row from the cache, each source row scaled once.
   struct Slot {
     int source = -1;  // the source row held
-    const uint32_t* at = nullptr;
-    std::vector<uint32_t> own;
+    std::vector<uint32_t> pixels;
   };
   Slot slots_[2];
 };
