@@ -165,7 +165,9 @@ class Dx7Device final : public platform::Device {
     HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
-    bool ok = readOpenFile(file, bytes);
+    // A pipe, console or other device under the file's name is refused like
+    // a file that can't be opened: reading one could wait for ever.
+    bool ok = GetFileType(file) == FILE_TYPE_DISK && readOpenFile(file, bytes);
     CloseHandle(file);
     return ok;
   }

@@ -1,6 +1,10 @@
 #include "platform/soft/soft_device.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -46,19 +50,28 @@ SoftDevice::SoftDevice() = default;
 SoftDevice::~SoftDevice() = default;
 
 bool SoftDevice::readFile(const char* name, std::vector<uint8_t>& bytes) {
-  std::FILE* file = std::fopen(name, "rb");
-  if (!file) return false;
+  bytes.clear();
+  // Opening without blocking: a FIFO or a device under the file's name would
+  // otherwise wait in open() for a writer. Anything but a regular file is
+  // refused, like a file that can't be opened.
+  const int file = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (file < 0) return false;
   struct stat info {};
-  bool ok = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
-            static_cast<uint64_t>(info.st_size) <= SIZE_MAX / 2;
+  bool ok = fstat(file, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
+            static_cast<uint64_t>(info.st_size) <= bytes.max_size();
   try {
     if (ok) bytes.resize(static_cast<size_t>(info.st_size));
   } catch (const std::bad_alloc&) {
     ok = false;
   }
-  if (ok && !bytes.empty()) ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  std::fclose(file);
-  if (!ok) bytes.clear();
+  for (size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t got = read(file, bytes.data() + done, bytes.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    ok = got > 0;  // a file that shrank since fstat reads short: refused
+    if (ok) done += static_cast<size_t>(got);
+  }
+  close(file);
+  if (!ok) bytes = {};
   return ok;
 }
 
