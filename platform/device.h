@@ -131,6 +131,18 @@ class Device {
   virtual void closeSound() = 0;
   virtual SoundBuffer* createSoundBuffer(const SoundFormat& format, const uint8_t* data,
                                          uint32_t bytes) = 0;
+  // As createSoundBuffer, handing the PCM block over: a back end that plays
+  // from CPU memory keeps this very block instead of a copy. `pcm` is empty
+  // afterwards, whatever the result.
+  virtual SoundBuffer* createSoundBufferFrom(const SoundFormat& format,
+                                             std::vector<uint8_t>&& pcm) {
+    SoundBuffer* sound = nullptr;
+    if (pcm.size() <= UINT32_MAX) {
+      sound = createSoundBuffer(format, pcm.data(), static_cast<uint32_t>(pcm.size()));
+    }
+    pcm = {};
+    return sound;
+  }
   virtual void releaseSoundBuffer(SoundBuffer* sound) = 0;
   virtual void stopSound(SoundBuffer* sound) = 0;
   virtual void rewindSound(SoundBuffer* sound) = 0;

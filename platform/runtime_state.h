@@ -37,7 +37,8 @@ struct PictureDecoder {
   bool (*recognises)(const uint8_t* data, size_t size);
   bool (*decode)(const uint8_t* data, size_t size, decode::RgbImage& image);
 };
-using SoundDecoder = bool (*)(const uint8_t* data, size_t size, decode::DecodedTune& tune);
+using SoundDecoder = bool (*)(const uint8_t* data, size_t size, decode::DecodedTune& tune,
+                              decode::PcmLength length);
 
 struct Colour {
   uint8_t red = 0;

@@ -198,9 +198,23 @@ int SoftDevice::drawText(platform::TextContext* context, int x, int y, const cha
 
 platform::SoundBuffer* SoftDevice::createSoundBuffer(const platform::SoundFormat& format,
                                                      const uint8_t* data, uint32_t bytes) {
+  if (!data) return nullptr;
+  try {
+    return createSoundBufferFrom(format, std::vector<uint8_t>(data, data + bytes));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+platform::SoundBuffer* SoftDevice::createSoundBufferFrom(const platform::SoundFormat& format,
+                                                         std::vector<uint8_t>&& pcm) {
+  std::vector<uint8_t> block = std::move(pcm);
   if (!mixer_) return nullptr;
-  Voice* voice = mixer_->add(format, data, bytes);
-  return voice ? new SoftSoundBuffer(voice) : nullptr;
+  Voice* voice = mixer_->add(format, std::move(block));
+  if (!voice) return nullptr;
+  auto* sound = new (std::nothrow) SoftSoundBuffer(voice);
+  if (!sound) mixer_->remove(voice);
+  return sound;
 }
 
 void SoftDevice::releaseSoundBuffer(platform::SoundBuffer* sound) {

@@ -54,6 +54,8 @@ class SoftDevice : public platform::Device {
   void closeSound() override { mixer_.reset(); }
   platform::SoundBuffer* createSoundBuffer(const platform::SoundFormat& format, const uint8_t* data,
                                            uint32_t bytes) override;
+  platform::SoundBuffer* createSoundBufferFrom(const platform::SoundFormat& format,
+                                               std::vector<uint8_t>&& pcm) override;
   void releaseSoundBuffer(platform::SoundBuffer* sound) override;
   void stopSound(platform::SoundBuffer* sound) override;
   void rewindSound(platform::SoundBuffer* sound) override;
