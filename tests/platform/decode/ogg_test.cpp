@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/platform/decode/guarded_bytes.h"
+#include "tests/support/ogg_pages.h"
 #include "tools/media/tune.h"
 #include "tools/media/vorbis_encode.h"
 
@@ -76,43 +77,15 @@ void expectTone(const decode::DecodedTune& tune, size_t first, size_t frames, in
       << other << " Hz from frame " << first << ", channel " << channel;
 }
 
-struct Page {
-  size_t offset, length;
-  uint32_t serial;
-  int64_t granule;
-};
+using Page = support::OggPage;
+using support::withLastGranule;
 
 std::vector<Page> pages(const Bytes& ogg) {
-  std::vector<Page> out;
-  for (size_t pos = 0; pos + 27 <= ogg.size();) {
-    size_t length = 27 + ogg[pos + 26];
-    for (int i = 0; i < ogg[pos + 26]; ++i) length += ogg[pos + 27 + i];
-    int64_t granule;
-    uint32_t serial;
-    std::memcpy(&granule, &ogg[pos + 6], 8);
-    std::memcpy(&serial, &ogg[pos + 14], 4);
-    out.push_back({pos, length, serial, granule});
-    pos += length;
-  }
-  return out;
+  return support::oggPages(ogg);
 }
 
-// Recomputes a page's checksum after it was edited.
 void sealPage(Bytes& ogg, const Page& page) {
-  std::memset(&ogg[page.offset + 22], 0, 4);
-  uint32_t crc = 0;
-  for (size_t i = page.offset; i < page.offset + page.length; ++i) {
-    crc ^= uint32_t{ogg[i]} << 24;
-    for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? crc << 1 ^ 0x04C11DB7u : crc << 1;
-  }
-  std::memcpy(&ogg[page.offset + 22], &crc, 4);
-}
-
-Bytes withLastGranule(Bytes ogg, int64_t granule) {
-  const Page last = pages(ogg).back();
-  std::memcpy(&ogg[last.offset + 6], &granule, 8);
-  sealPage(ogg, last);
-  return ogg;
+  support::sealOggPage(ogg, page);
 }
 
 TEST(DecodeOggVorbis, ChannelsRatesAndLengthsComeThrough) {
