@@ -35,7 +35,7 @@ struct ObjectStore {
 
 struct PictureDecoder {
   bool (*recognises)(const uint8_t* data, size_t size);
-  bool (*decode)(const uint8_t* data, size_t size, decode::RgbImage& image);
+  bool (*decode)(const uint8_t* data, size_t size, decode::PictureSink& sink);
 };
 using SoundDecoder = bool (*)(const uint8_t* data, size_t size, decode::DecodedTune& tune,
                               decode::PcmLength length);
