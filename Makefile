@@ -10,7 +10,7 @@ PACKAGES := $(shell grep -v '^\#' tools/debian-packages.txt)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 MEDIA := build/media
 
-.PHONY: setup build run test test-release test-debug format clean
+.PHONY: setup build run test test-release test-debug test-fuzz format clean
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null \
@@ -47,7 +47,14 @@ test-debug: setup
 	cmake --build --preset debug -j $(JOBS)
 	ctest --preset debug
 
-test: test-release test-debug
+# Every fuzz target for about a minute, all at once, on its seeds and the
+# inputs that once failed (fuzz/run.sh; --seconds sets the time).
+test-fuzz: setup
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	bash fuzz/run.sh --seconds 60
+
+test: test-release test-debug test-fuzz
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -60,8 +60,16 @@ struct Drawing {
   Colour brush;
 };
 
+// One budget for everything a picture costs: its sprite (4 bytes a pixel),
+// the strips the show cuts from it (one per screen row, each as wide as the
+// picture) and the decoder's working memory. A 48-megapixel photo (8064 x
+// 6048: 186 MiB of sprite and 18.5 MiB of strips) fits; a small file that
+// states a larger picture can't make the load take more.
+constexpr uint64_t kPictureBudget = uint64_t{240} << 20;
+
 struct State {
   platform::Device* device = nullptr;
+  uint64_t pictureBudget = kPictureBudget;  // lowered only by fuzzing, to keep it fast
 
   Colour defaultPen;    // black, width 0
   Colour defaultBrush;  // solid black

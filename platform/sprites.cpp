@@ -31,13 +31,6 @@ const runtime::PictureDecoder* pictureDecoderFor(const std::vector<uint8_t>& byt
   return nullptr;
 }
 
-// One budget for everything a picture costs: its sprite (4 bytes a pixel),
-// the strips the show cuts from it (one per screen row, each as wide as the
-// picture) and the decoder's working memory. A 48-megapixel photo (8064 x
-// 6048: 186 MiB of sprite and 18.5 MiB of strips) fits; a small file that
-// states a larger picture can't make the load take more.
-constexpr uint64_t kPictureBudget = uint64_t{240} << 20;
-
 // Decodes a picture straight into the rows of a new surface in the screen's
 // pixel format, with no RGB copy of the whole picture on the way.
 class SurfaceSink final : public decode::PictureSink {
@@ -52,10 +45,11 @@ class SurfaceSink final : public decode::PictureSink {
   uint64_t libraryBudget(int width, int height) override {
     const uint64_t sprite = uint64_t(width) * uint64_t(height) * 4;
     const uint64_t strips = uint64_t(std::max(state().screenHeight, 0)) * uint64_t(width) * 4;
-    if (sprite + strips >= kPictureBudget) return 0;
+    const uint64_t budget = state().pictureBudget;
+    if (sprite + strips >= budget) return 0;
     width_ = width;
     height_ = height;
-    return kPictureBudget - sprite - strips;
+    return budget - sprite - strips;
   }
 
   bool begin() override {

@@ -273,6 +273,25 @@ TEST(DecodeOggVorbis, StatedLengthIsNeverTrustedBeyondWhatDecodes) {
   }
 }
 
+TEST(DecodeOggVorbis, ChainWithALaterLinksHeadersDamagedIsRefused) {
+  // The open fails while the decoder searches for the links; the decoder
+  // leaks what it had read of them (see tests/lsan-suppressions.txt).
+  for (int links : {2, 3}) {
+    Bytes ogg;
+    for (int i = 0; i < links; ++i) ogg = chain(ogg, tone({440.0 + 110 * i}, 8000, 2000, 1 + i));
+    // The last link's second page holds its comment and setup headers.
+    const std::vector<Page> all = pages(ogg);
+    int seen = 0;
+    for (const Page& p : all) {
+      if (p.serial == uint32_t(links) && ++seen == 2) ogg[p.offset + p.length / 2] ^= 0xFF;
+    }
+    ASSERT_GE(seen, 2);
+    decode::DecodedTune tune;
+    EXPECT_FALSE(decodeGuarded(ogg, tune)) << links << " links";
+    EXPECT_TRUE(tune.pcm.empty());
+  }
+}
+
 TEST(LooksLikeOggVorbis, TellsVorbisFromOtherData) {
   const Bytes good = tone({440}, 22050, 4000);
   const struct {
