@@ -73,6 +73,8 @@ class Voice {
         pcm_(stereoOf(std::move(pcm), frames, format.channels)),
         frequency_(clampFrequency(format.samplesPerSecond)) {
     restart(0);
+    // A voice whose stream can't be had is not made at all.
+    if (frequency_ != 0 && !stream_) throw std::bad_alloc();
   }
   ~Voice() { freeStream(); }
   Voice(const Voice&) = delete;
@@ -147,10 +149,14 @@ void Voice::restart(uint32_t position) {
   fed_ = taken_ = limit_ = 0;
   drained_ = false;
   if (frequency_ == 0) return;
+  chunk_ = chunkFrames(frequency_, static_cast<uint32_t>(outRate_));
+  try {
+    scratch_.resize(size_t{chunk_} * kFrameBytes);
+  } catch (const std::bad_alloc&) {
+    return;  // no stream: silent
+  }
   stream_ =
       SDL_NewAudioStream(AUDIO_S16LSB, 2, static_cast<int>(frequency_), AUDIO_S16SYS, 2, outRate_);
-  chunk_ = chunkFrames(frequency_, static_cast<uint32_t>(outRate_));
-  scratch_.resize(size_t{chunk_} * kFrameBytes);
 }
 
 bool Voice::put(const uint8_t* data, uint32_t frames) {
