@@ -59,8 +59,13 @@ std::vector<uint8_t> withJpegSize(std::vector<uint8_t> jpeg, int width, int heig
   return jpeg;
 }
 
-std::vector<uint8_t> withEmptyScans(std::vector<uint8_t> jpeg, int count) {
-  const size_t scan = findJpegMarker(jpeg, 0xDA);
+std::vector<uint8_t> withEmptyScans(std::vector<uint8_t> jpeg, int count, bool copyLast) {
+  size_t scan = findJpegMarker(jpeg, 0xDA);
+  // Coded data never holds FF DA (an FF there is followed by 00 or a
+  // restart marker), so the last such pair starts the last scan.
+  for (size_t i = scan; copyLast && i + 1 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) scan = i;
+  }
   if (scan == SIZE_MAX || jpeg.size() < 2) throw std::invalid_argument("no scan");
   const size_t length = 2 + (size_t(jpeg[scan + 2]) << 8 | jpeg[scan + 3]);
   const std::vector<uint8_t> header(jpeg.begin() + long(scan), jpeg.begin() + long(scan + length));

@@ -24,8 +24,8 @@ size_t findJpegMarker(const std::vector<uint8_t>& jpeg, uint8_t code);
 std::vector<uint8_t> withJpegSize(std::vector<uint8_t> jpeg, int width, int height);
 
 // The file with `count` more scans before its end, each a copy of its first
-// scan's header with no data: every one costs the decoder a pass over the
-// whole picture.
-std::vector<uint8_t> withEmptyScans(std::vector<uint8_t> jpeg, int count);
+// (or last) scan's header with no data: every one costs the decoder a pass
+// over the whole picture.
+std::vector<uint8_t> withEmptyScans(std::vector<uint8_t> jpeg, int count, bool copyLast = false);
 
 }  // namespace support
