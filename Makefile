@@ -57,7 +57,7 @@ test-fuzz: setup
 test: test-release test-debug test-fuzz
 
 format:
-	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	git ls-files '*.cpp' '*.h' | xargs clang-format-14 -i
 
 clean:
 	rm -rf build

@@ -48,9 +48,7 @@ struct Outcome {
 // cutPicture's steps for picture A on a fresh headless runtime.
 Outcome loadAndCut(const fs::path& file) {
   headless::HeadlessDevice device;
-  UseDevice(device);
-  InitObjectStore();
-  RegisterJpegDecoder();
+  OpenRuntime(device);
   InitSprites();
   OpenScreen(800, 600, 32, "bench");
   malloc_trim(0);
@@ -65,8 +63,7 @@ Outcome loadAndCut(const fs::path& file) {
   ReleaseSprite(1000);
   outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   outcome.peak = statusField("VmHWM:");
-  ShutdownSprites();
-  FreeObjectStore();
+  ShutdownRuntime();
   return outcome;
 }
 

@@ -16,9 +16,7 @@ constexpr uint64_t kFuzzPictureBudget = uint64_t{2} << 20;
 
 struct Runtime {
   Runtime() {
-    UseDevice(device);
-    InitObjectStore();
-    RegisterJpegDecoder();
+    OpenRuntime(device);
     if (!InitSprites() || !OpenScreen(800, 600, 32, "fuzz")) std::abort();
     runtime::state().pictureBudget = kFuzzPictureBudget;
   }

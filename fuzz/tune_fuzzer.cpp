@@ -13,9 +13,7 @@ namespace {
 
 struct Runtime {
   Runtime() {
-    UseDevice(device);
-    InitObjectStore();
-    RegisterOggDecoder();
+    OpenRuntime(device);
     if (!InitSprites() || !OpenScreen(800, 600, 32, "fuzz")) std::abort();
   }
   FuzzDevice device;

@@ -97,7 +97,7 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr int kNumber = 3;
 
-class LoadMemory : public OpenRuntime {
+class LoadMemory : public RuntimeWithScreen {
  protected:
   // Fails every allocation `load` makes, one after the other: each time the
   // load reports 0 and `empty` holds, or it reports 1 and `whole` holds. The

@@ -7,7 +7,7 @@
 
 namespace {
 
-class PictureBudget : public OpenRuntime {};
+class PictureBudget : public RuntimeWithScreen {};
 
 TEST_F(PictureBudget, LargePicturesShowWhileFilesStatingMoreAreRefused) {
   const decode::RgbImage small = support::rowPicture(64, 48);

@@ -19,7 +19,7 @@ void makeFifo(const char* name) {
   ASSERT_EQ(mkfifo(name, 0600), 0) << name;
 }
 
-class SpecialFiles : public OpenRuntime {};
+class SpecialFiles : public RuntimeWithScreen {};
 
 TEST_F(SpecialFiles, AreRefusedWithoutBlockingAndLeaveTheSpriteAlone) {
   dir.write("pic.jp", support::jpegOf(support::rowPicture(32, 16)));
