@@ -264,7 +264,9 @@ class Device {
                                          uint32_t bytes) = 0;
   // As createSoundBuffer, handing the PCM block over: a back end that plays
   // from CPU memory keeps this very block instead of a copy. `pcm` is empty
-  // afterwards, whatever the result.
+  // afterwards, whatever the result. Null when memory can't be had.
+  //   dx7: copies it into the secondary buffer (this default).
+  //   sdl, headless: the mixer's voice keeps the block of a stereo format.
   virtual SoundBuffer* createSoundBufferFrom(const SoundFormat& format,
                                              std::vector<uint8_t>&& pcm) {
     SoundBuffer* sound = nullptr;
@@ -288,8 +290,11 @@ class Device {
   // --- Files.
 
   // The whole file, opened for reading with read sharing; false when it does
-  // not exist, can't be opened or its contents can't be held in memory.
-  //   sdl, headless: regular files only, through the C library.
+  // not exist, can't be opened, is not a regular file (a FIFO, a folder, a
+  // device: refused without waiting on it) or its contents can't be held in
+  // memory.
+  //   dx7: disk files only (GetFileType).
+  //   sdl, headless: opened without blocking, then checked with fstat.
   virtual bool readFile(const char* name, std::vector<uint8_t>& bytes) = 0;
 };
 
