@@ -1,6 +1,6 @@
 // Writes the fuzz targets' seed corpora, made by the tests' own encoders:
-// drifnox-fuzz-seeds DIR fills DIR/picture, DIR/tune, DIR/frame_list and
-// DIR/capture_args.
+// drifnox-fuzz-seeds DIR fills DIR/picture, DIR/tune, DIR/frame_list,
+// DIR/capture_args, DIR/media_file and DIR/media_args.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -96,6 +96,35 @@ void captureArguments(const fs::path& dir) {
   for (const std::string& line : lines) writeText(dir, "args" + std::to_string(++n), line);
 }
 
+void mediaArguments(const fs::path& dir) {
+  using namespace std::string_literals;
+  const std::string lines[] = {
+      "out"s,
+      "--help"s,
+      "--version"s,
+      "--check\0media"s,
+      "show\0--ka\0photo.png\0--lo\0other.jpg\0--tune\0song.flac"s,
+      "show\0--fit\0contain\0--ka\0a.png"s,
+      "show\0--fit\0stretch"s,
+      "--\0--odd-name"s,
+  };
+  int n = 0;
+  for (const std::string& line : lines) writeText(dir, "args" + std::to_string(++n), line);
+}
+
+// Files a user may hand drifnox-media: our pictures and tunes, and a few
+// other kinds by their first bytes.
+void mediaFiles(const fs::path& dir) {
+  using namespace std::string_literals;
+  pictures(dir);
+  tunes(dir);
+  writeText(dir, "text.txt", "not a picture\n");
+  write(dir, "png", {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 'I', 'H', 'D', 'R'});
+  writeText(dir, "wave", "RIFF\x24\0\0\0WAVEfmt "s);
+  writeText(dir, "flac", "fLaC\0\0\0\x22"s);
+  writeText(dir, "mp3", "ID3\x04\0\0\0\0\0\0"s);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,5 +137,7 @@ int main(int argc, char** argv) {
   tunes(dir / "tune");
   frameLists(dir / "frame_list");
   captureArguments(dir / "capture_args");
+  mediaFiles(dir / "media_file");
+  mediaArguments(dir / "media_args");
   return 0;
 }

@@ -33,7 +33,7 @@ asanOptions() {
   if [ "$1" = tune ]; then echo "detect_leaks=1:fast_unwind_on_malloc=0"; else echo "detect_leaks=1"; fi
 }
 
-targets=(picture tune frame_list capture_args)
+targets=(picture tune frame_list capture_args media_file media_args)
 declare -A pids
 for name in "${targets[@]}"; do
   program=$bin/drifnox-fuzz-${name//_/-}
