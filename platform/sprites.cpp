@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/pixel.h"
 #include "platform/runtime.h"
 #include "platform/runtime_state.h"
 
@@ -65,12 +66,9 @@ class SurfaceSink final : public decode::PictureSink {
 
   void putRow(int y, const uint8_t* rgb) override {
     uint32_t* row = pixels_.pixels + static_cast<ptrdiff_t>(y) * pixels_.pitch;
-    if (state().redHigh) {
-      for (int x = 0; x < width_; ++x, rgb += 3)
-        row[x] = uint32_t{rgb[0]} << 16 | rgb[1] << 8 | rgb[2];
-    } else {
-      for (int x = 0; x < width_; ++x, rgb += 3)
-        row[x] = uint32_t{rgb[2]} << 16 | rgb[1] << 8 | rgb[0];
+    const bool redHigh = state().redHigh;
+    for (int x = 0; x < width_; ++x, rgb += 3) {
+      row[x] = platform::packPixel({rgb[0], rgb[1], rgb[2]}, redHigh);
     }
     rowsPut_ = y + 1;
   }
