@@ -22,7 +22,8 @@ mkdir -p "$artifacts"
 work=$(mktemp -d "${TMPDIR:-/tmp}/drifnox-fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-"$bin/drifnox-fuzz-seeds" "$work/seeds" || exit 1
+# The seeds come from the encoders, whose own leaks are not under test.
+ASAN_OPTIONS=detect_leaks=0 "$bin/drifnox-fuzz-seeds" "$work/seeds" || exit 1
 
 export LSAN_OPTIONS="suppressions=$root/tests/lsan-suppressions.txt:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
