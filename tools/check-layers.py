@@ -10,7 +10,8 @@ The rules are the README's "Layers, and who may include whom":
   platform/decode/              only itself
   platform/soft/, a back end    itself, platform/soft/ and platform/'s own
                                 headers but the runtime's (runtime.h,
-                                runtime_state.h)
+                                runtime_state.h); platform/web/ also
+                                platform/sdl/keymap.h (SDL's key states)
 tools/, tests/ and bench/ may include anything. Prints each breach and exits
 with 1 when there is one.
 """
@@ -46,6 +47,8 @@ def allowed(path, header):
         if len(parts) == 2:
             return top_level_platform(header) or header.startswith("platform/decode/")
         own = "platform/" + parts[1] + "/"
+        if parts[1] == "web" and header == "platform/sdl/keymap.h":
+            return True
         if parts[1] == "decode":
             return header.startswith(own)
         return (header.startswith(own) or header.startswith("platform/soft/")
