@@ -76,6 +76,10 @@ class Device {
   virtual void hideWindow() = 0;
   virtual void showCursor(bool visible) = 0;
   virtual void pumpMessages() = 0;  // every pending message; none ends the run
+  // The signal that asked the program to end (SIGINT, SIGTERM or SIGHUP on
+  // SDL; a test's request on headless; never on Windows), or 0. The runtime
+  // turns it into the Escape that ends the run the normal way.
+  virtual int endRequest() = 0;
   virtual int messageBox(const char* title, const char* text, int flags) = 0;
 
   // The display object and its exclusive full-screen mode.
@@ -90,7 +94,13 @@ class Device {
   virtual Surface* primarySurface() = 0;
   virtual Surface* backBuffer() = 0;
   virtual bool redInHighByte() = 0;  // of the primary surface's 32-bit pixels
-  virtual SurfaceResult flip() = 0;  // waits for the vertical blank
+  // Shows the back buffer at the first vertical blank after the show's next
+  // tick (a frame a whole period late is not shown, so the show keeps time).
+  virtual SurfaceResult flip() = 0;
+  // Waits for the blank the next frame would be shown at, showing nothing:
+  // the show's next tick on SDL and Windows (their vertical blank is only
+  // known by presenting), the first blank after it on the headless display.
+  virtual void waitForVerticalBlank() = 0;
   virtual void restoreAllSurfaces() = 0;
 
   // Off-screen plain surfaces in the screen's pixel format.
