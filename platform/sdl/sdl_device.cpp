@@ -18,7 +18,11 @@ namespace sdl {
 namespace {
 
 constexpr int kRequestedSoundRate = 48000;
-constexpr int kSoundBufferFrames = 1024;  // about 21 ms at 48 kHz
+// The device's buffer: about 100 ms, so the sound rides over the audio
+// thread being kept waiting that long on a loaded machine (nothing the intro
+// plays answers a key, so the latency costs nothing). The mixer's work for
+// one such buffer is about 0.3 ms.
+constexpr int kSoundBufferFrames = kRequestedSoundRate / 10;
 
 // The icon bits of a Windows message box's flags.
 constexpr int kIconMask = 0xF0;
