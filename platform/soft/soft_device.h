@@ -70,8 +70,9 @@ class SoftDevice : public platform::Device {
   // An exclusive display loses every surface it has when the user switches
   // away; surfaces made afterwards are fine.
   void loseSurfaces();
-  // Called by flip after the buffers changed places: show front() and wait
-  // for the (real or emulated) vertical blank.
+  // Called by flip after the buffers changed places: show front() at the
+  // first vertical blank after the show's next tick (or skip it when it is a
+  // whole period late).
   virtual void present() = 0;
 
   Mixer* mixer() { return mixer_.get(); }
