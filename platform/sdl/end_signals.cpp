@@ -42,8 +42,11 @@ pid_t parentOf(const char* pid) {
 
 EndSignals::EndSignals() {
   const sigset_t set = endSignals();
-  if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return;
+  sigset_t previous;
+  if (pthread_sigmask(SIG_BLOCK, &set, &previous) != 0) return;
   started_ = pthread_create(&thread_, nullptr, &EndSignals::watch, this) == 0;
+  // Without the thread nothing would take them: they keep ending the process.
+  if (!started_) pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 EndSignals::~EndSignals() {
