@@ -29,6 +29,7 @@
 #include "platform/dx7/windows_clock.h"
 #include "platform/pacing/show_pacer.h"
 
+namespace dx7 {
 namespace {
 
 using platform::PixelLock;
@@ -603,14 +604,16 @@ class Dx7Device final : public platform::Device {
 
 }  // namespace
 
-namespace platform {
-
-std::unique_ptr<Device> makeDx7Device() {
+std::unique_ptr<platform::Device> makeDevice() {
   return std::make_unique<Dx7Device>();
 }
 
+}  // namespace dx7
+
+namespace platform {
+
 std::unique_ptr<Device> makeDefaultDevice() {
-  return makeDx7Device();
+  return dx7::makeDevice();
 }
 
 }  // namespace platform

@@ -3,8 +3,20 @@
 // fault injection, and read-back of every image and every sample. Tests and
 // the capture tool run the unchanged intro on it.
 //
-// Limitations: time passes only in flips and vertical-blank waits (drawing
-// takes none), so a frame is never late; end requests come only from a test.
+// Limitations, against the device contract (platform/device.h), beyond those
+// of the software surfaces it stands on (platform/soft/soft_device.h):
+// - No real time passes: time moves only in flips and vertical-blank waits,
+//   to the virtual display's blanks, and drawing takes none, so a frame is
+//   never late. Sound is mixed as the virtual clock moves, counted from the
+//   blank number, so pictures and sound never drift apart as they would on a
+//   real device.
+// - The only messages are those a test posts (activation, quit); a message
+//   box is recorded and answered OK at once. End requests come only from a
+//   test (requestEnd).
+// - The mouse is nominal: made and released, never moved; the cursor is a
+//   count.
+// - Surfaces are lost only when a test loses them or the window leaves the
+//   foreground in exclusive mode.
 #pragma once
 
 #include <algorithm>
@@ -17,6 +29,7 @@
 #include <vector>
 
 #include "platform/pacing/show_pacer.h"
+#include "platform/pixel.h"
 #include "platform/soft/soft_device.h"
 
 namespace headless {
@@ -49,7 +62,7 @@ struct Image {
   const uint32_t* pixels = nullptr;
   bool redHigh = true;
   // The red, green and blue of the pixel at (x, y).
-  std::array<uint8_t, 3> rgb(int x, int y) const;
+  platform::Rgb rgb(int x, int y) const;
 };
 
 struct MessageBoxShown {
@@ -84,6 +97,7 @@ class HeadlessDevice : public soft::SoftDevice {
   }
   void postActivation(bool active) { messages_.push_back(active ? kActivate : kDeactivate); }
   void postQuit() { messages_.push_back(kQuit); }
+  // Loses every surface, as leaving the foreground of the exclusive display does.
   void loseAllSurfaces() { loseSurfaces(); }
   // As a signal asks a real back end to end the run.
   void requestEnd(int signal) { endRequest_ = signal; }

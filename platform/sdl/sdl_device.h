@@ -2,8 +2,25 @@
 // buffer scaled with its aspect kept, paced at the show's rate whatever the
 // display refreshes at (each frame presented at the first vertical blank
 // after its tick), the keyboard read as state snapshots, the software mixer
-// feeding SDL's default audio output, and SIGINT, SIGTERM and SIGHUP taken as
-// a request to end the run.
+// feeding SDL's default audio output through a buffer of about 100 ms, and
+// SIGINT, SIGTERM and SIGHUP taken as a request to end the run.
+//
+// Limitations, against the device contract (platform/device.h), beyond those
+// of the software surfaces it stands on (platform/soft/soft_device.h):
+// - The display's mode is never switched: the window covers the desktop at
+//   its own mode and refresh rate, and the mode asked for is scaled into it
+//   (nearest neighbour, black bars where the aspects differ).
+// - There is no Direct3D: queryDirect3D answers whether the renderer exists.
+// - The input object and the mouse are nominal; only SDL's keyboard state is
+//   read, mapped to scan codes for the main block, the function keys and the
+//   keypad (other keys read as up).
+// - Losing focus minimises the window, as a full-screen picture that is no
+//   longer drawn must not cover the other windows.
+// - A message box needs a display (under X also a core font); without one
+//   its text goes to standard error.
+// - SIGINT, SIGTERM and SIGHUP are blocked in every thread and taken by one
+//   of the device's own (end_signals.h); a second one ends the process at
+//   once, without the release sequence.
 #pragma once
 
 #include <SDL.h>

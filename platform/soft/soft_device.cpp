@@ -1,11 +1,13 @@
 #include "platform/soft/soft_device.h"
 
 #include <sys/stat.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
 
+#include "platform/pixel.h"
 #include "platform/soft/font.h"
 
 namespace soft {
@@ -38,6 +40,25 @@ Voice* voiceOf(platform::SoundBuffer* sound) {
 bool insideSurface(const SoftSurface& surface, int x, int y, int w, int h) {
   return x >= 0 && y >= 0 && w >= 0 && h >= 0 && int64_t{x} + w <= surface.width &&
          int64_t{y} + h <= surface.height;
+}
+
+// Sets `count` pixels to `pixel`. A screen-sized fill is bound by memory:
+// memset and large memcpy write whole cache lines without reading them
+// first, which a word-by-word fill cannot, and take well under half its time.
+// So black (one repeated byte) goes through memset, and any other colour is
+// filled into one block that is then copied on.
+void fillPixels(uint32_t* pixels, size_t count, uint32_t pixel) {
+  const auto low = static_cast<uint8_t>(pixel);
+  if (pixel == low * 0x01010101u) {
+    std::memset(pixels, low, count * sizeof(uint32_t));
+    return;
+  }
+  constexpr size_t kBlockPixels = 4096;
+  const size_t block = std::min(kBlockPixels, count);
+  std::fill(pixels, pixels + block, pixel);
+  for (size_t done = block; done < count; done += block) {
+    std::memcpy(pixels + done, pixels, std::min(block, count - done) * sizeof(uint32_t));
+  }
 }
 
 }  // namespace
@@ -98,13 +119,16 @@ SurfaceResult SoftDevice::flip() {
 platform::Surface* SoftDevice::createSurface(int width, int height) {
   if (width <= 0 || height <= 0 || int64_t{width} * height > kMaxSurfacePixels) return nullptr;
   try {
-    return new SoftSurface(width, height);
+    auto surface = std::make_unique<SoftSurface>(width, height);
+    surfaces_.insert(surface.get());
+    return surface.release();
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
 }
 
 void SoftDevice::releaseSurface(platform::Surface* surface) {
+  surfaces_.erase(asSoft(surface));
   delete surface;
 }
 
@@ -132,7 +156,7 @@ SurfaceResult SoftDevice::colourFill(platform::Surface* target, uint32_t pixel) 
   if (!target) return SurfaceResult::Failed;
   if (asSoft(target)->lost) return SurfaceResult::Lost;
   auto& pixels = asSoft(target)->pixels;
-  std::fill(pixels.begin(), pixels.end(), pixel);
+  fillPixels(pixels.data(), pixels.size(), pixel);
   return SurfaceResult::Ok;
 }
 
@@ -167,8 +191,8 @@ int SoftDevice::drawText(platform::TextContext* context, int x, int y, const cha
   if (!context || !text) return 0;
   SoftSurface& surface = *static_cast<SoftTextContext*>(context)->surface;
   Font& font = Font::builtIn();
-  const auto pack = [this](uint32_t r, uint32_t g, uint32_t b) {
-    return redHigh_ ? (r << 16) | (g << 8) | b : (b << 16) | (g << 8) | r;
+  const auto pack = [this](uint8_t r, uint8_t g, uint8_t b) {
+    return platform::packPixel({r, g, b}, redHigh_);
   };
   if (!transparent) {
     // An opaque background is the context's default background colour, white.
