@@ -40,6 +40,10 @@ frame_of() {
 
 media="$E2E_TMP/media"
 make_media "$media"
+# A short tune: the mixer keeps what it plays of the first pass of a loop,
+# so memory grows with the tune's first pass, and that must be over before
+# the switches begin.
+sox -n -r 22050 -c 1 "$media/music.ogg" synth 2 sine 440 gain -6
 start_xvfb
 # The other window first, so the intro's screen covers it.
 xmessage -geometry 200x60+20+20 elsewhere &
