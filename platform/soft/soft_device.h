@@ -86,8 +86,9 @@ class SoftDevice : public platform::Device {
   // away, the flipping chain and every off-screen surface alike; each reports
   // Lost until restoreAllSurfaces. Surfaces made afterwards are fine.
   void loseSurfaces();
-  // Called by flip after the buffers changed places: show front() and wait
-  // for the (real or emulated) vertical blank.
+  // Called by flip after the buffers changed places: show front() at the
+  // first vertical blank after the show's next tick (or skip it when it is a
+  // whole period late).
   virtual void present() = 0;
 
   Mixer* mixer() { return mixer_.get(); }
