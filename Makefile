@@ -18,8 +18,8 @@ PROGRAMS := drifnox drifnox-capture drifnox-media
 # Options for the intro, e.g. `make run ARGS=--window`.
 ARGS ?=
 
-.PHONY: setup setup-run build run test test-release test-debug format clean web serve test-web
-.PHONY: distclean
+.PHONY: setup setup-run build run test test-release test-debug test-fuzz format clean web
+.PHONY: serve test-web distclean
 
 # install_missing(PACKAGES): installs those of PACKAGES that are not installed.
 define install_missing
@@ -66,7 +66,7 @@ test-debug: setup
 	cmake --build --preset debug -j $(JOBS)
 	ctest --preset debug
 
-test: test-release test-web test-debug
+test: test-release test-web test-debug test-fuzz
 
 # The web page in build/web: the release build makes its sample media; the
 # first run cross-builds its libraries into build/deps (a few minutes). Its
@@ -86,6 +86,13 @@ test-web: web
 	@command -v npm >/dev/null || DEBIAN_FRONTEND=noninteractive \
 	  $(SUDO) apt-get install -y --no-install-recommends npm
 	ctest --preset release --label-regex web
+
+# Every fuzz target for about a minute, all at once, on its seeds and the
+# inputs that once failed (fuzz/run.sh; --seconds sets the time).
+test-fuzz: setup
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	bash fuzz/run.sh --seconds 60
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format-14 -i

@@ -1,7 +1,7 @@
 // The `drifnox` program of the SDL2 port: the player's options, then the
 // intro on the SDL2 back end. Without options it is the intro as it always
 // was: full screen, the media of the current directory, exit code 0 on every
-// path of its own.
+// path of its own; 128 + the signal's number when a signal ended it.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -43,5 +43,8 @@ int main(int argc, char** argv) {
     return usageError(error);
   }
   sdl::SdlDevice device(parsed.options.device);
-  return runIntro(device);
+  const int status = runIntro(device);
+  // Ended by a signal: the status a shell expects of a process it ended.
+  if (const int signal = device.endRequest()) return 128 + signal;
+  return status;
 }

@@ -19,7 +19,11 @@ namespace sdl {
 namespace {
 
 constexpr int kRequestedSoundRate = 48000;
-constexpr int kSoundBufferFrames = 1024;  // about 21 ms at 48 kHz
+// The device's buffer: about 100 ms, so the sound rides over the audio
+// thread being kept waiting that long on a loaded machine (nothing the intro
+// plays answers a key, so the latency costs nothing). The mixer's work for
+// one such buffer is about 0.3 ms.
+constexpr int kSoundBufferFrames = kRequestedSoundRate / 10;
 
 // The icon bits of a Windows message box's flags.
 constexpr int kIconMask = 0xF0;
@@ -75,7 +79,8 @@ Uint32 messageBoxKind(int flags) {
 
 }  // namespace
 
-SdlDevice::SdlDevice(const DeviceSettings& settings) : settings_(settings) {}
+SdlDevice::SdlDevice(const DeviceSettings& settings)
+    : pacer_(clock_, settings.showRate), settings_(settings) {}
 
 SdlDevice::~SdlDevice() {
   closeSound();
@@ -91,8 +96,8 @@ void SdlDevice::noteCause(const char* step) {
 // --- window ---
 
 bool SdlDevice::startVideo() {
-  // Only Escape ends the run, but SIGINT and SIGTERM should still end the
-  // process: SDL's handlers would turn them into quit events, which are dropped.
+  // SIGINT and SIGTERM are the device's own (end_signals.h): SDL's handlers
+  // would turn them into quit events, which are dropped.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // While inactive the intro draws nothing, so its full-screen window would be
   // a frozen picture over the other windows: get it out of the way instead.
@@ -233,11 +238,15 @@ bool SdlDevice::focused() const {
 int SdlDevice::messageBox(const char* title, const char* text, int flags) {
   title = title ? title : "";
   text = text ? text : "";
+  endSignals_.boxShown(true);
+  const int shown = SDL_ShowSimpleMessageBox(messageBoxKind(flags), title, text, nullptr);
+  endSignals_.boxShown(false);
   int result = 1;
-  if (SDL_ShowSimpleMessageBox(messageBoxKind(flags), title, text, nullptr) != 0) {
-    // No display to show it on: the text still reaches the user.
-    std::fprintf(stderr, "%s: %s\n", title, text);
+  if (shown != 0) {
     result = 0;
+    // No display to show it on (unless a request to end the run closed it:
+    // the user has already decided): the text still reaches the user.
+    if (!endRequest()) std::fprintf(stderr, "%s: %s\n", title, text);
   }
   // The box keeps the intro's own words; why the step failed comes after.
   if (!cause_.empty()) std::fprintf(stderr, "drifnox: %s\n", cause_.c_str());
@@ -306,7 +315,6 @@ bool SdlDevice::createDisplay() {
       return false;
     }
   }
-  pacer_ = std::make_unique<VBlankPacer>(settings_.showRate);
   return true;
 }
 
@@ -361,8 +369,10 @@ void SdlDevice::releaseFlippingChain() {
 }
 
 void SdlDevice::present() {
+  // A frame a whole period late is dropped: the show keeps its time.
+  if (!pacer_.waitForTick()) return;
+  // With vsync a renderer's present waits for the first blank after the tick.
   presenter_->show(front()->pixels.data());
-  pacer_->waitForBlank();
 }
 
 // --- input ---
