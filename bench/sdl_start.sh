@@ -10,7 +10,8 @@
 #    1920x1080 screen: target 150 ms; baseline the headless start-up, exec
 #    to exit of `drifnox-capture --frames 1 --png` (the same loads and cuts,
 #    no display);
-#  - CPU use on a 1920x1080 screen, 10 s after 2 s of settling, for the
+#  - CPU use on a 1920x1080 screen over 10 s from 13 s in (picture A on every
+#    row from frame 715 on, the wave at full density), for the
 #    default (sharp), SDL_RENDER_DRIVER=software named, --scale nearest and
 #    --scale integer, the runs interleaved twice: target 12 % of a core for
 #    the default; the named software renderer against the default, target
@@ -25,7 +26,7 @@ source "$repo/tests/e2e/lib.sh" "$bin/drifnox" "$bin/drifnox-media" "$bin/drifno
 [ -f "$probe" ] || fail "no $probe: build the release preset's benchmarks"
 
 readonly kRuns=9
-readonly kSettleMs=2000
+readonly kSettleMs=13000
 readonly kSpanMs=10000
 readonly kFirstFrameTargetMs=150
 readonly kCpuTarget=12
