@@ -8,9 +8,9 @@ The rules are the README's "Layers, and who may include whom":
                                 main.cpp also platform/default_device.h
   platform/ (its own files)     its own files and platform/decode/
   platform/decode/              only itself
-  platform/soft/, a back end    itself, platform/soft/ and platform/'s own
-                                headers but the runtime's (runtime.h,
-                                runtime_state.h)
+  a back end, or a folder the   itself, the shared folders and platform/'s
+  back ends share (soft/,       own headers but the runtime's (runtime.h,
+  pacing/)                      runtime_state.h)
 tools/, tests/ and bench/ may include anything. Prints each breach and exits
 with 1 when there is one.
 """
@@ -21,6 +21,7 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SHOW_STEPS = ("effect", "captions", "music")
+SHARED_BY_BACK_ENDS = ("platform/soft/", "platform/pacing/")
 RUNTIME_ONLY = ("platform/runtime.h", "platform/runtime_state.h")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -48,7 +49,7 @@ def allowed(path, header):
         own = "platform/" + parts[1] + "/"
         if parts[1] == "decode":
             return header.startswith(own)
-        return (header.startswith(own) or header.startswith("platform/soft/")
+        return (header.startswith(own) or header.startswith(SHARED_BY_BACK_ENDS)
                 or (top_level_platform(header) and header not in RUNTIME_ONLY))
     return True
 
