@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,52 @@ struct Sound {
   platform::SoundBuffer* buffer = nullptr;
 };
 
+// Sprites by any 32-bit number. The numbers the intro draws every frame (0 to
+// 1199, 1000 among them) sit in a flat table indexed by number; every other
+// number, negative or huge, falls back to an ordered map.
+class SpriteTable {
+ public:
+  static constexpr int kFlatNumbers = 1200;
+
+  SpriteTable() : flat_(kFlatNumbers) {}
+
+  Sprite* find(int number) {
+    if (isFlat(number)) {
+      auto& slot = flat_[static_cast<size_t>(number)];
+      return slot ? &*slot : nullptr;
+    }
+    const auto found = others_.find(number);
+    return found == others_.end() ? nullptr : &found->second;
+  }
+  // Puts `sprite` under `number`, replacing what was there (without
+  // releasing its surface: that is the caller's).
+  void put(int number, Sprite sprite);
+  // Forgets the sprite of `number`, if any; its surface is the caller's.
+  void erase(int number);
+  // Calls visit(number, sprite) for every sprite, in ascending number order.
+  template <typename Visit>
+  void forEach(Visit visit) const;
+  void clear();
+
+ private:
+  static bool isFlat(int number) { return number >= 0 && number < kFlatNumbers; }
+  std::vector<std::optional<Sprite>> flat_;
+  std::map<int, Sprite> others_;
+};
+
+template <typename Visit>
+void SpriteTable::forEach(Visit visit) const {
+  auto other = others_.begin();
+  for (; other != others_.end() && other->first < 0; ++other) visit(other->first, other->second);
+  for (int number = 0; number < kFlatNumbers; ++number) {
+    if (const auto& slot = flat_[static_cast<size_t>(number)]) visit(number, *slot);
+  }
+  for (; other != others_.end(); ++other) visit(other->first, other->second);
+}
+
 // The object lists live in a store of their own, made by InitObjectStore.
 struct ObjectStore {
-  std::map<int, Sprite> sprites;
+  SpriteTable sprites;
   std::map<int, Sound> sounds;
 };
 
@@ -88,8 +132,8 @@ struct State {
 State& state();
 platform::Device& device();
 
-// The store's sprite list, or null before InitObjectStore.
-std::map<int, Sprite>* sprites();
+// The store's sprite table, or null before InitObjectStore.
+SpriteTable* sprites();
 std::map<int, Sound>* sounds();
 
 // A colour as a 32-bit pixel of the open screen (platform/pixel.h), each

@@ -12,7 +12,7 @@ void closeScreen() {
   auto& s = state();
   EndScreenDrawing();
   if (auto* list = sprites()) {
-    for (auto& [number, sprite] : *list) device().releaseSurface(sprite.surface);
+    list->forEach([](int, const Sprite& sprite) { device().releaseSurface(sprite.surface); });
     list->clear();
   }
   if (s.exclusive) device().setNormalMode();

@@ -14,9 +14,7 @@ namespace {
 
 runtime::Sprite* findSprite(int number) {
   auto* list = runtime::sprites();
-  if (!list) return nullptr;
-  auto found = list->find(number);
-  return found == list->end() ? nullptr : &found->second;
+  return list ? list->find(number) : nullptr;
 }
 
 const runtime::PictureDecoder* pictureDecoderFor(const std::vector<uint8_t>& bytes) {
@@ -60,17 +58,16 @@ int LoadSpriteFile(int number, const char* fileName, int mode) {
   bytes = {};
   platform::Surface* surface = makePictureSurface(image);
   if (!surface) return 0;
-  (*list)[number] = {surface, image.width, image.height, true, fileName, mode};
+  list->put(number, {surface, image.width, image.height, true, fileName, mode});
   return 1;
 }
 
 int ReleaseSprite(int number) {
   auto* list = runtime::sprites();
-  if (!list) return 0;
-  auto found = list->find(number);
-  if (found == list->end()) return 0;
-  device().releaseSurface(found->second.surface);
-  list->erase(found);
+  runtime::Sprite* sprite = list ? list->find(number) : nullptr;
+  if (!sprite) return 0;
+  device().releaseSurface(sprite->surface);
+  list->erase(number);
   return 1;
 }
 
@@ -83,9 +80,10 @@ namespace {
 
 // The part of a w x h sprite at (x, y) that lies on the screen, as a source
 // rectangle and its target position; false when none of it does.
-bool clipToScreen(int x, int y, int w, int h, platform::Rect& source, int& targetX, int& targetY) {
-  const int64_t screenW = state().screenWidth;
-  const int64_t screenH = state().screenHeight;
+bool clipToScreen(const runtime::State& s, int x, int y, int w, int h, platform::Rect& source,
+                  int& targetX, int& targetY) {
+  const int64_t screenW = s.screenWidth;
+  const int64_t screenH = s.screenHeight;
   if (x >= screenW || y >= screenH || x <= -int64_t{w} || y <= -int64_t{h}) return false;
   const int64_t left = std::max<int64_t>(0, -int64_t{x});
   const int64_t top = std::max<int64_t>(0, -int64_t{y});
@@ -101,14 +99,16 @@ bool clipToScreen(int x, int y, int w, int h, platform::Rect& source, int& targe
 }  // namespace
 
 int BlitSprite(int number, int x, int y) {
-  runtime::Sprite* sprite = findSprite(number);
-  if (!sprite || !screenActive || !state().drawingTarget) return 0;
+  // Called for every strip of every frame: the state is looked up once.
+  runtime::State& s = state();
+  runtime::Sprite* sprite = s.store ? s.store->sprites.find(number) : nullptr;
+  if (!sprite || !screenActive || !s.drawingTarget) return 0;
   platform::Rect source;
   int targetX = 0;
   int targetY = 0;
-  if (!clipToScreen(x, y, sprite->width, sprite->height, source, targetX, targetY)) return 0;
+  if (!clipToScreen(s, x, y, sprite->width, sprite->height, source, targetX, targetY)) return 0;
   const SurfaceResult result =
-      device().blitFast(state().drawingTarget, targetX, targetY, sprite->surface, source);
+      s.device->blitFast(s.drawingTarget, targetX, targetY, sprite->surface, source);
   if (result == SurfaceResult::Lost) {
     // A picture comes back from its file; a grabbed sprite has none and keeps
     // its restored surface.
@@ -135,11 +135,11 @@ int GrabScreenArea(int number, int x, int y, int width, int height, int mode) {
   platform::Rect onScreen;
   int intoX = 0;
   int intoY = 0;
-  if (clipToScreen(x, y, width, height, onScreen, intoX, intoY)) {
+  if (clipToScreen(state(), x, y, width, height, onScreen, intoX, intoY)) {
     const platform::Rect source{intoX, intoY, onScreen.width, onScreen.height};
     device().blitFast(surface, onScreen.x, onScreen.y, back, source);
   }
-  (*list)[number] = {surface, width, height, false, {}, mode};
+  list->put(number, {surface, width, height, false, {}, mode});
   return 1;
 }
 
@@ -149,9 +149,9 @@ void reloadFileSprites() {
   auto* list = sprites();
   if (!list) return;
   std::vector<std::pair<int, Sprite>> fromFiles;
-  for (const auto& [number, sprite] : *list) {
+  list->forEach([&fromFiles](int number, const Sprite& sprite) {
     if (sprite.fromFile) fromFiles.emplace_back(number, sprite);
-  }
+  });
   for (const auto& [number, sprite] : fromFiles) {
     LoadSpriteFile(number, sprite.fileName.c_str(), sprite.mode);
   }

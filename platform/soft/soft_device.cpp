@@ -1,6 +1,7 @@
 #include "platform/soft/soft_device.h"
 
 #include <sys/stat.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -39,6 +40,25 @@ Voice* voiceOf(platform::SoundBuffer* sound) {
 bool insideSurface(const SoftSurface& surface, int x, int y, int w, int h) {
   return x >= 0 && y >= 0 && w >= 0 && h >= 0 && int64_t{x} + w <= surface.width &&
          int64_t{y} + h <= surface.height;
+}
+
+// Sets `count` pixels to `pixel`. A screen-sized fill is bound by memory:
+// memset and large memcpy write whole cache lines without reading them
+// first, which a word-by-word fill cannot, and take well under half its time.
+// So black (one repeated byte) goes through memset, and any other colour is
+// filled into one block that is then copied on.
+void fillPixels(uint32_t* pixels, size_t count, uint32_t pixel) {
+  const auto low = static_cast<uint8_t>(pixel);
+  if (pixel == low * 0x01010101u) {
+    std::memset(pixels, low, count * sizeof(uint32_t));
+    return;
+  }
+  constexpr size_t kBlockPixels = 4096;
+  const size_t block = std::min(kBlockPixels, count);
+  std::fill(pixels, pixels + block, pixel);
+  for (size_t done = block; done < count; done += block) {
+    std::memcpy(pixels + done, pixels, std::min(block, count - done) * sizeof(uint32_t));
+  }
 }
 
 }  // namespace
@@ -136,7 +156,7 @@ SurfaceResult SoftDevice::colourFill(platform::Surface* target, uint32_t pixel) 
   if (!target) return SurfaceResult::Failed;
   if (asSoft(target)->lost) return SurfaceResult::Lost;
   auto& pixels = asSoft(target)->pixels;
-  std::fill(pixels.begin(), pixels.end(), pixel);
+  fillPixels(pixels.data(), pixels.size(), pixel);
   return SurfaceResult::Ok;
 }
 
