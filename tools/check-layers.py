@@ -10,7 +10,8 @@ The rules are the README's "Layers, and who may include whom":
   platform/decode/              only itself
   a back end, or a folder the   itself, the shared folders and platform/'s
   back ends share (soft/,       own headers but the runtime's (runtime.h,
-  pacing/)                      runtime_state.h)
+  pacing/)                      runtime_state.h); platform/web/ also
+                                platform/sdl/keymap.h (SDL's key states)
 tools/, tests/ and bench/ may include anything. Prints each breach and exits
 with 1 when there is one.
 """
@@ -47,6 +48,8 @@ def allowed(path, header):
         if len(parts) == 2:
             return top_level_platform(header) or header.startswith("platform/decode/")
         own = "platform/" + parts[1] + "/"
+        if parts[1] == "web" and header == "platform/sdl/keymap.h":
+            return True
         if parts[1] == "decode":
             return header.startswith(own)
         return (header.startswith(own) or header.startswith(SHARED_BY_BACK_ENDS)
