@@ -10,7 +10,7 @@ PACKAGES := $(shell grep -v '^\#' tools/debian-packages.txt)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 MEDIA := build/media
 
-.PHONY: setup build run test test-release test-debug format clean web serve test-web distclean
+.PHONY: setup build run test test-release test-debug test-fuzz format clean web serve test-web distclean
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null \
@@ -47,7 +47,7 @@ test-debug: setup
 	cmake --build --preset debug -j $(JOBS)
 	ctest --preset debug
 
-test: test-release test-web test-debug
+test: test-release test-web test-debug test-fuzz
 
 # The web page in build/web: the release build makes its sample media; the
 # first run cross-builds its libraries into build/deps (a few minutes).
@@ -66,6 +66,13 @@ test-web: web
 	@command -v npm >/dev/null || DEBIAN_FRONTEND=noninteractive \
 	  $(SUDO) apt-get install -y --no-install-recommends npm
 	ctest --preset release --label-regex web
+
+# Every fuzz target for about a minute, all at once, on its seeds and the
+# inputs that once failed (fuzz/run.sh; --seconds sets the time).
+test-fuzz: setup
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	bash fuzz/run.sh --seconds 60
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format-14 -i

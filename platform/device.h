@@ -18,7 +18,11 @@
 //                          one frame.
 //   flip                   the back buffer and the front (primary) surface
 //                          change places at a vertical blank, showing the
-//                          frame; the only pace of the show.
+//                          frame.
+//   tick                   the instant a frame is due: the show runs at 60
+//                          frames a second (platform/pacing), whatever the
+//                          display refreshes at; every iteration takes one,
+//                          whether its flip shows a frame or not.
 //   vertical blank         the start of a display refresh: the real one where
 //                          the display gives it, else an emulated one on a
 //                          clock, or on the headless device a virtual one
@@ -132,9 +136,18 @@ class Device {
   //   headless: runs the test's onPump script, then delivers the posted
   //        activations (only while the window is shown) and drops quits.
   virtual void pumpMessages() = 0;
+  // The signal that asked the program to end, or 0. The runtime reads it as
+  // Escape held down, so the run ends the normal way (main then exits with
+  // 128 + the signal's number).
+  //   dx7: always 0 (a GUI program gets no console signals).
+  //   sdl: SIGINT, SIGTERM or SIGHUP, taken by a thread of its own.
+  //   web: 1 once the page asked the show to end (to restart it).
+  //   headless: what the test asked for (requestEnd).
+  virtual int endRequest() = 0;
   // A modal message box; returns its result (1 for OK).
   //   sdl: SDL's simple message box; with no display to show it on, the text
-  //        goes to standard error as "TITLE: TEXT" and the result is 0.
+  //        goes to standard error as "TITLE: TEXT" and the result is 0. An end
+  //        request (endRequest) closes the box; the result is then 0.
   //   web: the page shows it over the canvas; answered OK at once.
   //   headless: recorded for the test (messageBoxes), answered with OK.
   virtual int messageBox(const char* title, const char* text, int flags) = 0;
@@ -144,8 +157,7 @@ class Device {
 
   // The display object (DirectDraw 7).
   //   sdl: the renderer with vsync (SDL's software renderer where OpenGL
-  //        would be rasterised on the CPU) and the emulated vertical blank
-  //        at the desktop's refresh rate.
+  //        would be rasterised on the CPU).
   //   web: nothing to make beyond the canvas.
   virtual bool createDisplay() = 0;
   virtual void releaseDisplay() = 0;  // the desktop gets its own mode back
@@ -176,18 +188,25 @@ class Device {
   // (platform/pixel.h).
   //   sdl: from the window's pixel format.  headless: Options::redHigh.
   virtual bool redInHighByte() = 0;
-  // The flip: shows the back buffer at the next vertical blank, waiting for
-  // it. Lost when the chain's surfaces were lost.
-  //   dx7: Flip(DDFLIP_WAIT), then the emulated vertical blank where the flip
-  //        returned sooner than one refresh period.
-  //   sdl: presents the new front surface through the texture with vsync,
-  //        then waits for the emulated vertical blank.
-  //   web: copies it to the canvas, then waits (yielding to the page) for
-  //        the next tick of a 60 Hz grid.
-  //   headless: no real time passes; the image goes to onImage and one
-  //        flip's worth of sound (sound rate / refresh rate sound frames, the
-  //        remainder carried) is mixed and goes to onSound.
+  // The flip: shows the back buffer at the first vertical blank after the
+  // show's next tick (platform/pacing), waiting for the tick; a frame a whole
+  // period late is not shown, so the show keeps 60 frames a second whatever
+  // the display refreshes at. Lost when the chain's surfaces were lost.
+  //   dx7: Flip(DDFLIP_WAIT) at the tick; the blank follows on its own.
+  //   sdl: presents the new front surface through the texture at the tick,
+  //        with vsync.
+  //   web: copies it to the canvas at the tick, yielding to the page while
+  //        it waits.
+  //   headless: no real time passes; the virtual clock moves to the first
+  //        blank after the tick that no image took yet, the image goes to
+  //        onImage, and the sound up to that blank to onSound.
   virtual SurfaceResult flip() = 0;
+  // Waits one vertical blank, showing nothing: the blank the next frame
+  // would be shown at. The frame loop's pace while nothing is shown.
+  //   dx7, sdl: the show's next tick (their blank is only known by showing).
+  //   web: the show's next tick, yielding to the page.
+  //   headless: the first blank after the tick; its sound goes to onSound.
+  virtual void waitForVerticalBlank() = 0;
   // Gives every lost surface its memory back.
   //   dx7: RestoreAllSurfaces; the pixels are not restored.
   //   sdl, web, headless: the pixels are kept.
@@ -275,6 +294,20 @@ class Device {
   //        channels).
   virtual SoundBuffer* createSoundBuffer(const SoundFormat& format, const uint8_t* data,
                                          uint32_t bytes) = 0;
+  // As createSoundBuffer, handing the PCM block over: a back end that plays
+  // from CPU memory keeps this very block instead of a copy. `pcm` is empty
+  // afterwards, whatever the result. Null when memory can't be had.
+  //   dx7: copies it into the secondary buffer (this default).
+  //   sdl, headless: the mixer's voice keeps the block of a stereo format.
+  virtual SoundBuffer* createSoundBufferFrom(const SoundFormat& format,
+                                             std::vector<uint8_t>&& pcm) {
+    SoundBuffer* sound = nullptr;
+    if (pcm.size() <= UINT32_MAX) {
+      sound = createSoundBuffer(format, pcm.data(), static_cast<uint32_t>(pcm.size()));
+    }
+    pcm = {};
+    return sound;
+  }
   virtual void releaseSoundBuffer(SoundBuffer* sound) = 0;
   virtual void stopSound(SoundBuffer* sound) = 0;    // keeps its position
   virtual void rewindSound(SoundBuffer* sound) = 0;  // to the first sound frame
@@ -289,9 +322,12 @@ class Device {
   // --- Files.
 
   // The whole file, opened for reading with read sharing; false when it does
-  // not exist, can't be opened or its contents can't be held in memory.
-  //   sdl, web, headless: regular files only, through the C library; on the
-  //        web that is emscripten's file system, holding what the page
+  // not exist, can't be opened, is not a regular file (a FIFO, a folder, a
+  // device: refused without waiting on it) or its contents can't be held in
+  // memory.
+  //   dx7: disk files only (GetFileType).
+  //   sdl, web, headless: opened without blocking, then checked with fstat;
+  //        on the web in emscripten's file system, which holds what the page
   //        fetched or the visitor chose.
   virtual bool readFile(const char* name, std::vector<uint8_t>& bytes) = 0;
 };

@@ -79,9 +79,10 @@ struct ObjectStore {
 
 struct PictureDecoder {
   bool (*recognises)(const uint8_t* data, size_t size);
-  bool (*decode)(const uint8_t* data, size_t size, decode::RgbImage& image);
+  bool (*decode)(const uint8_t* data, size_t size, decode::PictureSink& sink);
 };
-using SoundDecoder = bool (*)(const uint8_t* data, size_t size, decode::DecodedTune& tune);
+using SoundDecoder = bool (*)(const uint8_t* data, size_t size, decode::DecodedTune& tune,
+                              decode::PcmLength length);
 
 struct Colour {
   uint8_t red = 0;
@@ -99,8 +100,16 @@ struct Drawing {
   int mode = 0;
 };
 
+// One budget for everything a picture costs: its sprite (4 bytes a pixel),
+// the strips the show cuts from it (one per screen row, each as wide as the
+// picture) and the decoder's working memory. A 48-megapixel photo (8064 x
+// 6048: 186 MiB of sprite and 18.5 MiB of strips) fits; a small file that
+// states a larger picture can't make the load take more.
+constexpr uint64_t kPictureBudget = uint64_t{240} << 20;
+
 struct State {
   platform::Device* device = nullptr;
+  uint64_t pictureBudget = kPictureBudget;  // lowered only by fuzzing, to keep it fast
 
   std::unique_ptr<ObjectStore> store;
   std::vector<PictureDecoder> pictureDecoders;

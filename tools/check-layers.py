@@ -7,11 +7,11 @@ The rules are the README's "Layers, and who may include whom":
   intro/                        the show's folders and platform/runtime.h;
                                 main.cpp also platform/default_device.h
   platform/ (its own files)     its own files and platform/decode/
-  platform/decode/              only itself
-  a back end, or a folder the   itself, the shared folders and platform/'s
-  back ends share (soft/,       own headers but the runtime's (runtime.h,
-  pacing/)                      runtime_state.h); platform/web/ also
-                                platform/sdl/keymap.h (SDL's key states)
+  platform/decode/, pacing/     only itself
+  platform/soft/, a back end    itself, platform/soft/, platform/pacing/ and
+                                platform/'s own headers but the runtime's
+                                (runtime.h, runtime_state.h); platform/web/
+                                also platform/sdl/keymap.h (SDL's key states)
 tools/, tests/ and bench/ may include anything. Prints each breach and exits
 with 1 when there is one.
 """
@@ -50,7 +50,7 @@ def allowed(path, header):
         own = "platform/" + parts[1] + "/"
         if parts[1] == "web" and header == "platform/sdl/keymap.h":
             return True
-        if parts[1] == "decode":
+        if parts[1] in ("decode", "pacing"):
             return header.startswith(own)
         return (header.startswith(own) or header.startswith(SHARED_BY_BACK_ENDS)
                 or (top_level_platform(header) and header not in RUNTIME_ONLY))

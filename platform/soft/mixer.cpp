@@ -7,6 +7,7 @@
 #include <limits>
 #include <new>
 #include <numeric>
+#include <utility>
 
 namespace soft {
 
@@ -63,14 +64,19 @@ uint64_t replayPeriod(uint32_t frames, uint32_t in, uint32_t out, size_t limit) 
 }
 
 // The PCM as stereo: one-channel frames are doubled here rather than in the
-// stream, so at the output rate the stream is a plain copy either way.
-std::vector<uint8_t> stereoOf(const uint8_t* data, uint32_t frames, int channels) {
-  if (channels == 2) return {data, data + size_t{frames} * kFrameBytes};
+// stream, so at the output rate the stream is a plain copy either way. A
+// stereo block is kept as it is.
+std::vector<uint8_t> stereoOf(std::vector<uint8_t>&& pcm, uint32_t frames, int channels) {
+  if (channels == 2) {
+    pcm.resize(size_t{frames} * kFrameBytes);  // drops a trailing half frame
+    return std::move(pcm);
+  }
   std::vector<uint8_t> stereo(size_t{frames} * kFrameBytes);
   for (size_t i = 0; i < frames; ++i) {
-    std::memcpy(&stereo[i * kFrameBytes], &data[2 * i], 2);
-    std::memcpy(&stereo[i * kFrameBytes + 2], &data[2 * i], 2);
+    std::memcpy(&stereo[i * kFrameBytes], &pcm[2 * i], 2);
+    std::memcpy(&stereo[i * kFrameBytes + 2], &pcm[2 * i], 2);
   }
+  pcm = {};
   return stereo;
 }
 
@@ -81,14 +87,16 @@ std::vector<uint8_t> stereoOf(const uint8_t* data, uint32_t frames, int channels
 // converted to source frames; the stream itself runs ahead by up to a chunk.
 class Voice {
  public:
-  Voice(const platform::SoundFormat& format, const uint8_t* data, uint32_t frames, int outRate,
-        size_t replayLimit)
+  Voice(const platform::SoundFormat& format, std::vector<uint8_t>&& pcm, uint32_t frames,
+        int outRate, size_t replayLimit)
       : frames_(frames),
         outRate_(outRate),
         replayLimit_(replayLimit),
-        pcm_(stereoOf(data, frames, format.channels)),
+        pcm_(stereoOf(std::move(pcm), frames, format.channels)),
         frequency_(clampFrequency(format.samplesPerSecond)) {
     restart(0);
+    // A voice whose stream can't be had is not made at all.
+    if (frequency_ != 0 && !stream_) throw std::bad_alloc();
   }
   ~Voice() { freeStream(); }
   Voice(const Voice&) = delete;
@@ -176,10 +184,14 @@ void Voice::restart(uint32_t position) {
                 ? replayPeriod(frames_, frequency_, static_cast<uint32_t>(outRate_), replayLimit_)
                 : 0;
   if (frequency_ == 0) return;
+  chunk_ = chunkFrames(frequency_, static_cast<uint32_t>(outRate_));
+  try {
+    scratch_.resize(size_t{chunk_} * kFrameBytes);
+  } catch (const std::bad_alloc&) {
+    return;  // no stream: silent
+  }
   stream_ =
       SDL_NewAudioStream(AUDIO_S16LSB, 2, static_cast<int>(frequency_), AUDIO_S16SYS, 2, outRate_);
-  chunk_ = chunkFrames(frequency_, static_cast<uint32_t>(outRate_));
-  scratch_.resize(size_t{chunk_} * kFrameBytes);
 }
 
 bool Voice::put(const uint8_t* data, uint32_t frames) {
@@ -308,14 +320,31 @@ Voice* Mixer::find(Voice* voice) {
 }
 
 Voice* Mixer::add(const platform::SoundFormat& format, const uint8_t* data, uint32_t bytes) {
-  if (format.bitsPerSample != 16 || (format.channels != 1 && format.channels != 2)) {
+  if (!data) return nullptr;
+  try {
+    return add(format, std::vector<uint8_t>(data, data + bytes));
+  } catch (const std::bad_alloc&) {
     return nullptr;
   }
-  const uint32_t frames = bytes / (2u * format.channels);
-  if (frames == 0 || !data) return nullptr;
-  std::lock_guard lock(mutex_);
-  voices_.push_back(std::make_unique<Voice>(format, data, frames, outputRate_, replayLimit_));
-  return voices_.back().get();
+}
+
+Voice* Mixer::add(const platform::SoundFormat& format, std::vector<uint8_t>&& pcm) {
+  std::vector<uint8_t> block = std::move(pcm);
+  if (format.bitsPerSample != 16 || (format.channels != 1 && format.channels != 2) ||
+      block.size() > UINT32_MAX) {
+    return nullptr;
+  }
+  const auto frames = static_cast<uint32_t>(block.size() / (2u * format.channels));
+  if (frames == 0) return nullptr;
+  try {
+    auto voice =
+        std::make_unique<Voice>(format, std::move(block), frames, outputRate_, replayLimit_);
+    std::lock_guard lock(mutex_);
+    voices_.push_back(std::move(voice));
+    return voices_.back().get();
+  } catch (const std::bad_alloc&) {
+    return nullptr;  // the mix goes on without it
+  }
 }
 
 void Mixer::remove(Voice* voice) {

@@ -31,7 +31,11 @@ class Mixer {
   // A stopped voice at its first frame holding a copy of the PCM, which is in
   // `format` (16-bit; one or two channels). Null when it holds no whole frame
   // or is in another format.
+  // Null too when memory for it can't be had.
   Voice* add(const platform::SoundFormat& format, const uint8_t* data, uint32_t bytes);
+  // The same, keeping the block itself when it is stereo (mono is doubled
+  // into a new one); `pcm` is empty afterwards.
+  Voice* add(const platform::SoundFormat& format, std::vector<uint8_t>&& pcm);
   void remove(Voice* voice);
 
   void stop(Voice* voice);    // keeps the position: play resumes there

@@ -96,8 +96,6 @@ void WebDevice::pumpMessages() {
     focused_ = visible_ = true;
     if (!wasActive) setActive(true);
   }
-  // The flip, which paces an active screen, is skipped while inactive.
-  if (!active()) waitForVerticalBlank();
 }
 
 int WebDevice::endRequest() {

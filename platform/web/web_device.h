@@ -70,9 +70,9 @@ class WebDevice : public soft::SoftDevice {
   void closeSound() override;
 
   // 1 once the page asked the show to end (to restart it), else 0.
-  int endRequest();
+  int endRequest() override;
   // Waits for the show's next tick, showing nothing (the page gets its turn).
-  void waitForVerticalBlank();
+  void waitForVerticalBlank() override;
 
  protected:
   void present() override;

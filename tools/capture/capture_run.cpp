@@ -10,7 +10,7 @@ namespace {
 
 headless::Options deviceOptions(const RunRequest& request) {
   headless::Options options;
-  options.refreshRate = request.rate;
+  options.showRate = request.rate;
   options.soundRate = kSoundRate;
   return options;
 }

@@ -42,9 +42,10 @@ class ProbeDevice : public headless::HeadlessDevice {
     return surface;
   }
 
-  platform::SoundBuffer* createSoundBuffer(const platform::SoundFormat& format, const uint8_t* data,
-                                           uint32_t bytes) override {
-    platform::SoundBuffer* sound = HeadlessDevice::createSoundBuffer(format, data, bytes);
+  platform::SoundBuffer* createSoundBufferFrom(const platform::SoundFormat& format,
+                                               std::vector<uint8_t>&& pcm) override {
+    const auto bytes = static_cast<uint32_t>(pcm.size());
+    platform::SoundBuffer* sound = HeadlessDevice::createSoundBufferFrom(format, std::move(pcm));
     if (sound) {
       soundFormat = format;
       soundBytes = bytes;
