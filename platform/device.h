@@ -3,11 +3,12 @@
 // The runtime layer (platform/*.cpp) builds every operation the intro calls
 // out of these primitives, once for all back ends; each back end implements
 // them (platform/dx7, platform/sdl, platform/web, platform/headless;
-// platform/soft holds what all but dx7 share). The primitives are shaped after what Win32
-// and DirectX 7 offer, so on Windows each is about one system call; the other
-// back ends give each the same meaning, or, where they have nothing like it,
-// make it succeed without effect (marked "no effect" below). A back end's own
-// header opens with what it cannot do.
+// platform/soft holds what all but dx7 share, platform/pacing the show's
+// clock). The primitives are shaped after what Win32 and DirectX 7 offer, so
+// on Windows each is about one system call; the other back ends give each the
+// same meaning, or, where they have nothing like it, make it succeed without
+// effect (marked "no effect" below). A back end's own header opens with what
+// it cannot do.
 //
 // Words used here and in the runtime layer:
 //   picture frame (frame)  one composed image: what one iteration draws into
@@ -95,9 +96,10 @@ struct SoundFormat {
 using ActivationHandler = void (*)(bool active);
 
 // In the notes below, "dx7:", "sdl:", "web:" and "headless:" say what a
-// method does on that back end where it is more than its one-line meaning. The headless
-// device also logs its set-up and release calls (HeadlessDevice::calls), and
-// a test can make each set-up step fail (headless::Step).
+// method does on that back end where it is more than its one-line meaning.
+// The headless device also logs its set-up and release calls
+// (HeadlessDevice::calls), and a test can make each set-up step fail
+// (headless::Step).
 class Device {
  public:
   virtual ~Device() = default;
@@ -298,7 +300,7 @@ class Device {
   // from CPU memory keeps this very block instead of a copy. `pcm` is empty
   // afterwards, whatever the result. Null when memory can't be had.
   //   dx7: copies it into the secondary buffer (this default).
-  //   sdl, headless: the mixer's voice keeps the block of a stereo format.
+  //   sdl, web, headless: the mixer's voice keeps the block of a stereo format.
   virtual SoundBuffer* createSoundBufferFrom(const SoundFormat& format,
                                              std::vector<uint8_t>&& pcm) {
     SoundBuffer* sound = nullptr;
