@@ -49,5 +49,5 @@ int PollKeyboard() {
 
 int IsKeyDown(int key) {
   if (key < 0 || key > 255) return 0;
-  return state().keys[static_cast<size_t>(key)] & 0x80;
+  return state().keys[static_cast<size_t>(key)] & platform::kKeyDown;
 }

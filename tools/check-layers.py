@@ -22,6 +22,7 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SHOW_STEPS = ("effect", "captions", "music")
+SHARED_BY_BACK_ENDS = ("platform/soft/", "platform/pacing/")
 RUNTIME_ONLY = ("platform/runtime.h", "platform/runtime_state.h")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -51,8 +52,7 @@ def allowed(path, header):
             return True
         if parts[1] in ("decode", "pacing"):
             return header.startswith(own)
-        return (header.startswith(own) or header.startswith("platform/soft/")
-                or header.startswith("platform/pacing/")
+        return (header.startswith(own) or header.startswith(SHARED_BY_BACK_ENDS)
                 or (top_level_platform(header) and header not in RUNTIME_ONLY))
     return True
 

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_states.h"
 #include "platform/pacing/show_pacer.h"
 #include "platform/pixel.h"
 #include "platform/soft/soft_device.h"
@@ -93,7 +94,7 @@ class HeadlessDevice : public soft::SoftDevice {
   std::function<void(const int16_t* samples, size_t frames)> onSound;
 
   void setKey(int scanCode, bool down) {
-    keys_[static_cast<size_t>(scanCode & 255)] = down ? 0x80 : 0;
+    keys_[static_cast<size_t>(scanCode & 255)] = down ? platform::kKeyDown : 0;
   }
   void postActivation(bool active) { messages_.push_back(active ? kActivate : kDeactivate); }
   void postQuit() { messages_.push_back(kQuit); }

@@ -1,4 +1,4 @@
-// The part of a device that the SDL2 and headless back ends share: surfaces
+// The part of a device that the SDL2, web and headless back ends share: surfaces
 // in CPU memory, text through the embedded font, sound through the software
 // mixer, files through the C library. Window, display, input and the sound
 // output itself are the back end's own.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/default_device.h"
+#include "platform/key_states.h"
 #include "platform/sdl/keymap.h"
 #include "platform/web/page_bridge.h"
 
@@ -21,8 +22,6 @@ constexpr double kShowRate = 60;
 // over a busy frame. Nothing the show plays answers a key.
 constexpr int kSoundBufferFrames = 4096;
 constexpr int kRequestedSoundRate = 44100;  // SDL takes the page's audio rate
-constexpr uint8_t kEscapeScanCode = 0x01;   // DirectInput's code of Escape
-constexpr uint8_t kKeyDown = 0x80;
 
 bool startVideo() {
   // The pacer gives the browser its turns; SDL's own sleep after each
@@ -226,7 +225,7 @@ bool WebDevice::readKeyboard(uint8_t state[256]) {
   int count = 0;
   const Uint8* keys = SDL_GetKeyboardState(&count);
   sdl::keyboardSnapshot(keys, count, state);
-  if (stopping_) state[kEscapeScanCode] = kKeyDown;
+  if (stopping_) state[platform::kScanCodeEscape] = platform::kKeyDown;
   return true;
 }
 
