@@ -10,7 +10,7 @@ PACKAGES := $(shell grep -v '^\#' tools/debian-packages.txt)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 MEDIA := build/media
 
-.PHONY: setup build run test test-release test-debug format clean
+.PHONY: setup build run test test-release test-debug format clean package
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null \
@@ -48,6 +48,17 @@ test-debug: setup
 	ctest --preset debug
 
 test: test-release test-debug
+
+# The release artefacts in build/packages/: the Debian package and the Linux
+# tarball from the release build, the Windows zip from the cross-build.
+package: setup
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
+	cd build/release && cpack
+	cd build/windows && cpack
+	@ls -l build/packages/*.deb build/packages/*.tar.gz build/packages/*.zip
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

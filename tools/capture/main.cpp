@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/media_folder.h"
 #include "tools/capture/capture_options.h"
 #include "tools/capture/capture_outputs.h"
 #include "tools/capture/capture_run.h"
@@ -46,6 +47,7 @@ bool enterShowDirectory(const std::filesystem::path& dir, std::string& error) {
 
 int runTool(capture::CaptureOptions options) {
   makeOutputsAbsolute(options);
+  options.dir = platform::chooseMediaFolder(options.dir.string());
   std::string error;
   if (!options.dir.empty() && !std::filesystem::is_directory(options.dir)) {
     return failed("cannot run in " + options.dir.string() + ": not a directory");
