@@ -61,7 +61,7 @@ package: setup
 	@ls -l build/packages/*.deb build/packages/*.tar.gz build/packages/*.zip
 
 format:
-	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	git ls-files '*.cpp' '*.h' | xargs clang-format-14 -i
 
 clean:
 	rm -rf build

@@ -104,16 +104,12 @@ class TuneFile {
                static_cast<std::streamsize>(bytes.size()));
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
-    UseDevice(device_);
-    InitObjectStore();
-    RegisterOggDecoder();
+    OpenRuntime(device_);
     InitSprites();
     InitAudio();
   }
   ~TuneFile() {
-    ReleaseAllSounds();
-    ShutdownSprites();
-    FreeObjectStore();
+    ShutdownRuntime();
     std::filesystem::current_path(previous_);
   }
 

@@ -13,10 +13,10 @@
 #include "bench/ratio_reporter.h"
 #include "effect/strips.h"
 #include "effect/wave.h"
-#include "intro/intro_state.h"
 #include "platform/decode/jpeg.h"
 #include "platform/headless/headless_device.h"
 #include "platform/runtime.h"
+#include "state/intro_state.h"
 #include "tools/media/jpeg_encode.h"
 #include "tools/media/pictures.h"
 
@@ -26,18 +26,9 @@ namespace {
 constexpr size_t kDensestBytes = (599 + 598) * 500 * sizeof(uint32_t);
 
 void openRuntime(headless::HeadlessDevice& device) {
-  UseDevice(device);
-  InitDrawingDefaults();
-  ResetPictureDecoders();
-  InitObjectStore();
-  RegisterJpegDecoder();
+  OpenRuntime(device);
   InitSprites();
   OpenScreen(800, 600, 32, "bench");
-}
-
-void closeRuntime() {
-  ShutdownSprites();
-  FreeObjectStore();
 }
 
 // Strips 0..1199, each 800 pixels wide, grabbed from a patterned buffer.
@@ -57,7 +48,7 @@ void DensestFrame(benchmark::State& state) {
   intro.rowStepA = intro.rowStepB = 1.0f;
   for (auto _ : state) drawPictures();
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kDensestBytes));
-  closeRuntime();
+  ShutdownRuntime();
 }
 
 void CopyOfTheSameBytes(benchmark::State& state) {
@@ -100,7 +91,7 @@ void BuildStrips(benchmark::State& state) {
   headless::HeadlessDevice device;
   openRuntime(device);
   for (auto _ : state) buildStrips();
-  closeRuntime();
+  ShutdownRuntime();
   std::filesystem::current_path(previous);
 }
 

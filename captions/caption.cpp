@@ -3,24 +3,24 @@
 
 #include <cmath>
 
-#include "intro/intro_state.h"
 #include "platform/runtime.h"
+#include "state/intro_state.h"
 
 namespace {
-constexpr int kCentreColumn = 150;
-constexpr double kBobCentreRow = 290;
-constexpr double kBobAmplitude = 50;
-constexpr int kTransparentBackground = 1;
+constexpr int CentreColumn = 150;
+constexpr double BobCentreRow = 290;
+constexpr double BobAmplitude = 50;
+constexpr int TransparentBackground = 1;
 }  // namespace
 
 void drawCaption() {
   BeginScreenDrawing(ScreenOutput());
   intro.captionWidth = MeasureText(intro.currentCaption.c_str());
   const int y = static_cast<int>(
-      std::nearbyint(std::sin(double{intro.captionPhase}) * kBobAmplitude + kBobCentreRow));
-  const int x = kCentreColumn - (intro.captionWidth >> 1);
+      std::nearbyint(std::sin(double{intro.captionPhase}) * BobAmplitude + BobCentreRow));
+  const int x = CentreColumn - (intro.captionWidth >> 1);
   MoveTextCursor(x, y);
-  SetDrawingMode(kTransparentBackground);
+  SetDrawingMode(TransparentBackground);
   SetFrontColour(255, 255, 255);
   DrawTextAtCursor(intro.currentCaption.c_str());
   MoveTextCursor(0, 0);

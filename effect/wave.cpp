@@ -5,19 +5,19 @@
 #include <cmath>
 
 #include "effect/strips.h"
-#include "intro/intro_state.h"
 #include "platform/runtime.h"
+#include "state/intro_state.h"
 
 namespace {
 
-constexpr int kEntriesWritten = 2048;
-constexpr double kAmplitude = 149.0;
-constexpr double kCentre = 150.0;
+constexpr int EntriesWritten = 2048;
+constexpr double SineAmplitude = 149.0;
+constexpr double SineCentre = 150.0;
 // The single-precision value nearest 6.28 / 1024; deliberately not 2 pi / 1024.
 constexpr float WaveAngleStep = static_cast<float>(6.28 / 1024);
-constexpr int kPhaseMask = 1023;
-constexpr int kStripColumn = 300;
-constexpr int32_t kRowLimit = 599;
+constexpr int PhaseMask = 1023;
+constexpr int StripColumn = 300;
+constexpr int32_t RowLimit = 599;
 
 // Rounds to the nearest integer, ties to even (the default rounding mode).
 int32_t roundToInt(double value) {
@@ -25,15 +25,15 @@ int32_t roundToInt(double value) {
 }
 
 int16_t advancePhase(int16_t phase, int step) {
-  return static_cast<int16_t>((phase + step) & kPhaseMask);
+  return static_cast<int16_t>((phase + step) & PhaseMask);
 }
 
 }  // namespace
 
 void buildWaveTable() {
-  for (int i = 0; i < kEntriesWritten; ++i) {
+  for (int i = 0; i < EntriesWritten; ++i) {
     intro.WaveTable[i] =
-        static_cast<float>(std::sin(double{intro.waveAngle}) * kAmplitude + kCentre);
+        static_cast<float>(std::sin(double{intro.waveAngle}) * SineAmplitude + SineCentre);
     intro.waveAngle = static_cast<float>(double{intro.waveAngle} + WaveAngleStep);
   }
 }
@@ -54,7 +54,7 @@ void drawStripPass(int32_t firstRow, int16_t phase1, int16_t phase2, float rowSt
     // The two single-precision entries add exactly in double precision.
     const int32_t s =
         roundToInt(double{intro.WaveTable[y + phase1]} + double{intro.WaveTable[y + phase2]});
-    BlitSprite(firstStrip + s, kStripColumn, y);
+    BlitSprite(firstStrip + s, StripColumn, y);
     y = roundToInt(static_cast<double>(y) + double{rowStep});
-  } while (y < kRowLimit);
+  } while (y < RowLimit);
 }

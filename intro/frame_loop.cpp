@@ -3,13 +3,13 @@
 
 #include "captions/caption.h"
 #include "effect/wave.h"
-#include "intro/intro_state.h"
 #include "intro/timeline.h"
 #include "platform/runtime.h"
+#include "state/intro_state.h"
 
 namespace {
 // The single-precision constant nearest 0.02, added once per frame.
-constexpr float kCaptionPhaseStep = 0.02f;
+constexpr float CaptionPhaseStep = 0.02f;
 }  // namespace
 
 void runFrameLoop() {
@@ -18,7 +18,7 @@ void runFrameLoop() {
     PollKeyboard();
     FillScreen(0, 0, 0);
     drawPictures();
-    intro.captionPhase = static_cast<float>(double{intro.captionPhase} + kCaptionPhaseStep);
+    intro.captionPhase = static_cast<float>(double{intro.captionPhase} + CaptionPhaseStep);
     intro.frameCount = intro.frameCount + 1;
     runTimeline();
     drawCaption();

@@ -7,6 +7,3 @@ class Device;
 }
 
 int runIntro(platform::Device& device);
-
-// Releases the runtime layer in its fixed order.
-void ShutdownRuntime();

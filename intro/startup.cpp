@@ -1,27 +1,20 @@
-// Start-up with its four checks, and the shutdown every path ends with.
+// Start-up with its four checks, the frame loop, and the shutdown every path
+// ends with.
 #include "captions/caption.h"
 #include "effect/strips.h"
 #include "effect/wave.h"
 #include "intro/frame_loop.h"
-#include "intro/intro_state.h"
 #include "intro/run_intro.h"
 #include "music/music.h"
 #include "platform/runtime.h"
+#include "state/intro_state.h"
 
 namespace {
 
-const char* const kDirectXMessage = "Can't open DirectX 7 Or later";
-const char* const kDirect3DMessage = "Direct3D system can't be initialized correctly";
-const char* const kSoundMessage = "Can't open DirectX or Sound Card is not present";
-const char* const kScreenMessage = "Can't open a 800*600 - 32 bit screen !";
-
-void prepareRuntime() {
-  InitDrawingDefaults();
-  ResetPictureDecoders();
-  InitObjectStore();
-  RegisterOggDecoder();
-  RegisterJpegDecoder();
-}
+const char* const DirectXMessage = "Can't open DirectX 7 Or later";
+const char* const Direct3DMessage = "Direct3D system can't be initialized correctly";
+const char* const SoundMessage = "Can't open DirectX or Sound Card is not present";
+const char* const ScreenMessage = "Can't open a 800*600 - 32 bit screen !";
 
 bool check(int passed, const char* message) {
   if (!passed) ShowMessage("Error", message, 0);
@@ -29,11 +22,11 @@ bool check(int passed, const char* message) {
 }
 
 bool openDevices() {
-  if (!check(InitSprites() && InitKeyboard() && InitMouse(), kDirectXMessage)) return false;
-  if (!check(InitSprites3D(), kDirect3DMessage)) return false;
-  if (!check(InitAudio(), kSoundMessage)) return false;
+  if (!check(InitSprites() && InitKeyboard() && InitMouse(), DirectXMessage)) return false;
+  if (!check(InitSprites3D(), Direct3DMessage)) return false;
+  if (!check(InitAudio(), SoundMessage)) return false;
   loadTune();
-  return check(OpenScreen(800, 600, 32, "drifnox"), kScreenMessage);
+  return check(OpenScreen(800, 600, 32, "drifnox"), ScreenMessage);
 }
 
 void setStartValues() {
@@ -53,8 +46,7 @@ void setStartValues() {
 
 int runIntro(platform::Device& device) {
   zeroIntroState();
-  UseDevice(device);
-  prepareRuntime();
+  OpenRuntime(device);
   if (openDevices()) {
     buildStrips();
     startTune();
@@ -64,13 +56,4 @@ int runIntro(platform::Device& device) {
   }
   ShutdownRuntime();
   return 0;
-}
-
-void ShutdownRuntime() {
-  ReleaseAllSounds();
-  ShutdownKeyboard();
-  ShutdownSprites3D();
-  ShutdownSprites();
-  FreeObjectStore();
-  ShutdownMouse();
 }

@@ -2,13 +2,13 @@
 // what the earlier ones changed in the same frame.
 #include "intro/timeline.h"
 
-#include "intro/intro_state.h"
 #include "platform/runtime.h"
+#include "state/intro_state.h"
 
 namespace {
 
-constexpr float kRowStepALowering = 0.83f;  // the single-precision constant nearest 0.83
-constexpr float kRowStepBLowering = 2.0f;
+constexpr float RowStepALowering = 0.83f;  // the single-precision constant nearest 0.83
+constexpr float RowStepBLowering = 2.0f;
 
 void whiteFlash() {
   FillScreen(255, 255, 255);
@@ -20,7 +20,7 @@ void showStoredCaption(int number) {
 
 // State 0: picture A's rows close up until they are under 8 rows apart.
 void revealPictureA() {
-  intro.rowStepA = static_cast<float>(double{intro.rowStepA} - kRowStepALowering);
+  intro.rowStepA = static_cast<float>(double{intro.rowStepA} - RowStepALowering);
   if (intro.rowStepA < 8.0f) {
     intro.scriptState = 1;
     intro.rowStepA = 1.0f;
@@ -31,7 +31,7 @@ void revealPictureA() {
 
 // State 1, from frame 2401: picture B closes up over picture A.
 void coverWithPictureB() {
-  intro.rowStepB = static_cast<float>(double{intro.rowStepB} - kRowStepBLowering);
+  intro.rowStepB = static_cast<float>(double{intro.rowStepB} - RowStepBLowering);
   if (intro.rowStepB < 3.0f) {
     intro.scriptState = 2;
     showStoredCaption(2);

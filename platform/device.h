@@ -1,12 +1,42 @@
-// The thin OS-facing interface under the runtime layer.
+// The device: the thin OS-facing interface under the runtime layer.
 //
-// Each back end (SDL2, headless, DirectX 7) implements these primitives; the
-// runtime layer (platform/*.cpp) builds every operation the intro calls out of
-// them, once for all back ends. The primitives mirror what the system offers:
-// a window with activation messages, a display object with an exclusive mode
-// and a flipping chain, plain surfaces with fast blits, colour fills, locks and
-// a text context, a keyboard and a mouse device, a sound device with buffers,
-// a message box and file reading.
+// The runtime layer (platform/*.cpp) builds every operation the intro calls
+// out of these primitives, once for all back ends; each back end implements
+// them (platform/dx7, platform/sdl, platform/headless; platform/soft holds
+// what sdl and headless share). The primitives are shaped after what Win32
+// and DirectX 7 offer, so on Windows each is about one system call; the other
+// back ends give each the same meaning, or, where they have nothing like it,
+// make it succeed without effect (marked "no effect" below). A back end's own
+// header opens with what it cannot do.
+//
+// Words used here and in the runtime layer:
+//   picture frame (frame)  one composed image: what one iteration draws into
+//                          the back buffer and the next flip shows. The show
+//                          counts its durations in frames.
+//   iteration              one pass of the frame loop: flip, keyboard
+//                          snapshot, compose, test for Escape. It composes
+//                          one frame.
+//   flip                   the back buffer and the front (primary) surface
+//                          change places at a vertical blank, showing the
+//                          frame; the only pace of the show.
+//   vertical blank         the start of a display refresh: the real one where
+//                          the display gives it, else an emulated one on a
+//                          clock, or on the headless device a virtual one
+//                          that takes no time.
+//   pump                   handling every pending window message; activation
+//                          reaches the runtime only during a pump (and inside
+//                          a message box's own loop).
+//   active, foreground     the screen window is the one the user works in.
+//                          Leaving it loses an exclusive display's surfaces
+//                          and unacquires a foreground keyboard.
+//   lost                   a surface whose memory the display took back; it
+//                          reports Lost until restoreAllSurfaces.
+//   sound frame            one 16-bit sample for each of two channels, four
+//                          bytes, left first. Sound rates are sound frames per
+//                          second (the tune plays 11025 a second); a picture
+//                          frame has nothing to do with them.
+//   surface                a rectangle of 32-bit pixels in the screen's format
+//                          (platform/pixel.h).
 #pragma once
 
 #include <cstdint>
@@ -60,82 +90,195 @@ struct SoundFormat {
 // false for WA_INACTIVE.
 using ActivationHandler = void (*)(bool active);
 
+// In the notes below, "dx7:", "sdl:" and "headless:" say what a method does
+// on that back end where it is more than its one-line meaning. The headless
+// device also logs its set-up and release calls (HeadlessDevice::calls), and
+// a test can make each set-up step fail (headless::Step).
 class Device {
  public:
   virtual ~Device() = default;
 
-  // Files: the whole file, opened for reading with read sharing; false when it
-  // does not exist, can't be opened or its contents can't be held in memory.
-  virtual bool readFile(const char* name, std::vector<uint8_t>& bytes) = 0;
+  // --- Window: the one screen window, its messages, the cursor, the message
+  // box.
 
-  // The screen window, made hidden. Activation messages reach the handler
-  // while pumpMessages runs (and inside a message box's own loop).
+  // The screen window, made hidden; `onActivate` hears its activations.
+  //   dx7: a WS_POPUP window of its own class with a black background.
+  //   sdl: starts SDL's video (refusing its invisible offscreen and dummy
+  //        drivers unless asked for) and makes the window hidden at the
+  //        desktop's origin and size.
   virtual bool createWindow(ActivationHandler onActivate) = 0;
+  // Gives the window its title and places it at (0, 0), width x height.
+  //   sdl: the window keeps the desktop's size; the mode becomes its logical
+  //        size instead (setDisplayMode).
   virtual bool placeWindow(const char* title, int width, int height) = 0;
-  virtual void showWindowMaximised() = 0;  // also disables it for input
-  virtual void hideWindow() = 0;
+  // Shows the window maximised and in front, and disables it for mouse and
+  // keyboard messages (input comes from the input devices).
+  //   sdl: also brings it back from being minimised when focus was lost.
+  //   headless: the window becomes the foreground window.
+  virtual void showWindowMaximised() = 0;
+  virtual void hideWindow() = 0;  // hidden, not destroyed
+  // One step of the system's cursor count: shown while it is not negative.
+  //   sdl: shown or hidden outright.
   virtual void showCursor(bool visible) = 0;
-  virtual void pumpMessages() = 0;  // every pending message; none ends the run
+  // The pump: handles every pending message. Activation changes reach the
+  // handler here; no message, a quit or close request included, ends the run.
+  //   sdl: window focus events are the activations; every other event is
+  //        dropped.
+  //   headless: runs the test's onPump script, then delivers the posted
+  //        activations (only while the window is shown) and drops quits.
+  virtual void pumpMessages() = 0;
+  // A modal message box; returns its result (1 for OK).
+  //   sdl: SDL's simple message box; with no display to show it on, the text
+  //        goes to standard error as "TITLE: TEXT" and the result is 0.
+  //   headless: recorded for the test (messageBoxes), answered with OK.
   virtual int messageBox(const char* title, const char* text, int flags) = 0;
 
-  // The display object and its exclusive full-screen mode.
+  // --- Display: the display object, its exclusive full-screen mode and the
+  // flipping chain.
+
+  // The display object (DirectDraw 7).
+  //   sdl: the renderer with vsync (SDL's software renderer where OpenGL
+  //        would be rasterised on the CPU) and the emulated vertical blank
+  //        at the desktop's refresh rate.
   virtual bool createDisplay() = 0;
-  virtual void releaseDisplay() = 0;
+  virtual void releaseDisplay() = 0;  // the desktop gets its own mode back
+  // Whether the display object offers Direct3D 7. Nothing is ever drawn in
+  // 3D; the answer only decides a start-up check.
+  //   sdl: true once the renderer exists.  headless: true unless failed.
   virtual bool queryDirect3D() = 0;
+  // Exclusive full screen on the screen window; setNormalMode leaves it.
+  //   sdl: desktop full screen: the desktop's mode is never switched.
   virtual bool setExclusiveMode() = 0;
   virtual void setNormalMode() = 0;
+  // The display mode, at the display's default refresh rate.
+  //   sdl: only 32 bits per pixel; the mode becomes the renderer's logical
+  //        size, scaled to the desktop with its aspect kept, black bars
+  //        around.
+  //   headless: only 32 bits per pixel, and only in exclusive mode.
   virtual bool setDisplayMode(int width, int height, int bitsPerPixel) = 0;
-  virtual bool createFlippingChain() = 0;  // primary surface with one back buffer
+  // The primary surface with one back buffer, both of the mode's size.
+  //   sdl: also the streaming texture the front surface is shown through.
+  virtual bool createFlippingChain() = 0;
   virtual void releaseFlippingChain() = 0;
   virtual Surface* primarySurface() = 0;
   virtual Surface* backBuffer() = 0;
-  virtual bool redInHighByte() = 0;  // of the primary surface's 32-bit pixels
-  virtual SurfaceResult flip() = 0;  // waits for the vertical blank
+  // Whether the primary surface's 32-bit pixels keep red in bits 16-23
+  // (platform/pixel.h).
+  //   sdl: from the window's pixel format.  headless: Options::redHigh.
+  virtual bool redInHighByte() = 0;
+  // The flip: shows the back buffer at the next vertical blank, waiting for
+  // it. Lost when the chain's surfaces were lost.
+  //   dx7: Flip(DDFLIP_WAIT), then the emulated vertical blank where the flip
+  //        returned sooner than one refresh period.
+  //   sdl: presents the new front surface through the texture with vsync,
+  //        then waits for the emulated vertical blank.
+  //   headless: no real time passes; the image goes to onImage and one
+  //        flip's worth of sound (sound rate / refresh rate sound frames, the
+  //        remainder carried) is mixed and goes to onSound.
+  virtual SurfaceResult flip() = 0;
+  // Gives every lost surface its memory back.
+  //   dx7: RestoreAllSurfaces; the pixels are not restored.
+  //   sdl, headless: the pixels are kept.
   virtual void restoreAllSurfaces() = 0;
 
-  // Off-screen plain surfaces in the screen's pixel format.
+  // --- Surfaces: off-screen plain surfaces in the screen's pixel format,
+  // copies between surfaces, fills, locks and text.
+
+  // Null when it can't be made. A surface made after a loss works at once.
+  //   sdl, headless: at most 2^28 pixels.
   virtual Surface* createSurface(int width, int height) = 0;
   virtual void releaseSurface(Surface* surface) = 0;
   // Copies `source` (already clipped to both surfaces) to (x, y) of `target`,
-  // every pixel opaque, waiting while the blitter is busy.
+  // every pixel opaque, waiting while the blitter is busy. Like a hardware
+  // fast blit it never clips: a rectangle past either surface's edge fails.
   virtual SurfaceResult blitFast(Surface* target, int x, int y, Surface* sourceSurface,
                                  const Rect& source) = 0;
+  // Fills the whole surface with one raw pixel value.
   virtual SurfaceResult colourFill(Surface* target, uint32_t pixel) = 0;
-  virtual SurfaceResult lock(Surface* surface, PixelLock& pixels) = 0;  // waits
+  // The surface's pixels until unlock, waiting while the blitter is busy.
+  //   sdl, headless: CPU memory; unlock has no effect.
+  virtual SurfaceResult lock(Surface* surface, PixelLock& pixels) = 0;
   virtual void unlock(Surface* surface) = 0;
 
-  // Text on a surface, in the context's default font. drawText puts the
-  // text's top-left corner at (x, y) and returns its advance in pixels.
+  // A text context on a surface (a GDI device context), in the context's
+  // default font; null when none can be had (a lost surface, for one).
+  //   dx7: GDI's stock system font, alignment that draws at and advances the
+  //        current position.
+  //   sdl, headless: the embedded caption font (platform/soft/font.h).
   virtual TextContext* getTextContext(Surface* surface) = 0;
   virtual void releaseTextContext(Surface* surface, TextContext* context) = 0;
+  // Width in pixels of the whole text.
   virtual int measureText(TextContext* context, const char* text) = 0;
+  // Draws the text with its top-left corner at (x, y) in the colour, on a
+  // transparent background or else an opaque one, clipped to the surface;
+  // returns its advance in pixels.
+  //   sdl, headless: the opaque background is white.
   virtual int drawText(TextContext* context, int x, int y, const char* text, uint8_t red,
                        uint8_t green, uint8_t blue, bool transparent) = 0;
 
-  // The input object with the system keyboard and mouse devices.
+  // --- Input: the input object with the system keyboard and mouse devices.
+  // Key states are indexed by DirectInput scan code, bit 7 set while down.
+
+  // The input object (DirectInput 7).
+  //   sdl: needs SDL's video started; no other effect.
   virtual bool createInput() = 0;
-  virtual void releaseInput() = 0;
-  virtual bool createKeyboard() = 0;  // with the 256-byte key-state format
+  virtual void releaseInput() = 0;  // sdl: no effect
+  // The system keyboard with the 256-byte key-state format.
+  virtual bool createKeyboard() = 0;
   virtual void releaseKeyboard() = 0;
-  virtual bool setKeyboardCooperation() = 0;  // exclusive, foreground
+  // Exclusive, foreground cooperation on the screen window: the keyboard can
+  // be acquired only while the window is in front, and is unacquired when it
+  // leaves.
+  virtual bool setKeyboardCooperation() = 0;
   virtual bool acquireKeyboard() = 0;
   virtual void unacquireKeyboard() = 0;
+  // The state of every key now; false while the keyboard is not acquired.
+  //   sdl: SDL's key states mapped to scan codes (platform/sdl/keymap.h).
+  //   headless: the keys the test set (setKey).
   virtual bool readKeyboard(uint8_t state[256]) = 0;
-  virtual bool createMouse() = 0;  // with its data format set
-  virtual void unacquireMouse() = 0;
-  virtual void releaseMouse() = 0;
+  // The system mouse with its data format set. The intro never reads it.
+  //   sdl: no effect beyond needing the input object.
+  virtual bool createMouse() = 0;
+  virtual void unacquireMouse() = 0;  // sdl: leaves relative mouse mode
+  virtual void releaseMouse() = 0;    // sdl: no effect
+  // Lets the cursor leave any rectangle it was confined to.
+  //   sdl: releases the window's mouse grab and confinement.
   virtual void releaseCursorClip() = 0;
 
-  // The sound device and its buffers. The device needs the screen window.
+  // --- Sound: the sound device and its buffers. A buffer holds a whole sound
+  // and plays on by itself, whatever window is in front.
+
+  // Opens the default sound device; needs the screen window.
+  //   dx7: DirectSound at priority level, with its primary buffer.
+  //   sdl: SDL's audio, on its own, at 48000 sound frames a second (or what
+  //        the device gives), fed by the software mixer on SDL's thread.
+  //   headless: a virtual card at Options::soundRate, heard through onSound.
   virtual bool openSound() = 0;
   virtual void closeSound() = 0;
+  // A stopped buffer at its first sound frame holding a copy of the PCM.
+  //   dx7: a secondary buffer with frequency, pan and volume control, global
+  //        focus.
+  //   sdl, headless: a voice of the software mixer (16-bit, one or two
+  //        channels).
   virtual SoundBuffer* createSoundBuffer(const SoundFormat& format, const uint8_t* data,
                                          uint32_t bytes) = 0;
   virtual void releaseSoundBuffer(SoundBuffer* sound) = 0;
-  virtual void stopSound(SoundBuffer* sound) = 0;
-  virtual void rewindSound(SoundBuffer* sound) = 0;
+  virtual void stopSound(SoundBuffer* sound) = 0;    // keeps its position
+  virtual void rewindSound(SoundBuffer* sound) = 0;  // to the first sound frame
+  // Plays from the position; a looping buffer wraps to its first sound frame
+  // without a gap.
   virtual bool playSound(SoundBuffer* sound, bool loop) = 0;
+  // From now on the buffer plays this many sound frames a second, whatever
+  // its format says; speed and pitch change together.
+  //   sdl, headless: the mixer resamples to the output rate.
   virtual bool setSoundFrequency(SoundBuffer* sound, uint32_t framesPerSecond) = 0;
+
+  // --- Files.
+
+  // The whole file, opened for reading with read sharing; false when it does
+  // not exist, can't be opened or its contents can't be held in memory.
+  //   sdl, headless: regular files only, through the C library.
+  virtual bool readFile(const char* name, std::vector<uint8_t>& bytes) = 0;
 };
 
 }  // namespace platform

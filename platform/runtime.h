@@ -1,6 +1,6 @@
 // The multimedia runtime layer: every operation the intro calls to show,
 // play and read anything. Each returns 0 on failure where it has a result.
-// The operations run on top of the Device bound by UseDevice.
+// The operations run on top of the Device bound by OpenRuntime.
 #pragma once
 
 #include <cstdint>
@@ -9,17 +9,28 @@ namespace platform {
 class Device;
 }
 
-// Binds the runtime layer to a back end and resets all of its state; called
-// once before start-up. The device must outlive the run.
-void UseDevice(platform::Device& device);
+// Opens the runtime layer on a back end: binds it to the device, resets all of
+// its state and runs its own set-up (the picture decoder list emptied, the
+// object store made, the Ogg Vorbis and then the JPEG decoder registered).
+// Opens no device: the start-up checks do that. The device must outlive the
+// run.
+void OpenRuntime(platform::Device& device);
+
+// Releases the runtime layer in its fixed order: ReleaseAllSounds,
+// ShutdownKeyboard, ShutdownSprites3D, ShutdownSprites, FreeObjectStore,
+// ShutdownMouse. Each step undoes only what its own set-up made, so it runs
+// unchanged after any failed or skipped set-up.
+void ShutdownRuntime();
 
 // 1 while the screen window is the active window.
 extern int screenActive;
 
-constexpr int KeyEscape = 1;  // the scan code of Escape
+// The scan code of Escape. Key states are indexed by DirectInput scan code on
+// every back end; tests and tools press Escape by this constant too.
+constexpr int KeyEscape = 1;
 
-// Set-up and release, in pairs.
-void InitDrawingDefaults();
+// Set-up and release, in pairs; OpenRuntime and ShutdownRuntime run the ones
+// that the start-up checks do not.
 void ResetPictureDecoders();
 void InitObjectStore();
 void FreeObjectStore();

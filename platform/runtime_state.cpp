@@ -1,5 +1,6 @@
 #include "platform/runtime_state.h"
 
+#include "platform/pixel.h"
 #include "platform/runtime.h"
 
 int screenActive = 0;
@@ -30,16 +31,9 @@ std::map<int, Sound>* sounds() {
 }
 
 uint32_t packColour(int red, int green, int blue) {
-  const uint32_t r = static_cast<uint32_t>(red) & 0xff;
-  const uint32_t g = static_cast<uint32_t>(green) & 0xff;
-  const uint32_t b = static_cast<uint32_t>(blue) & 0xff;
-  return state().redHigh ? (r << 16) | (g << 8) | b : (b << 16) | (g << 8) | r;
+  const platform::Rgb colour{static_cast<uint8_t>(red), static_cast<uint8_t>(green),
+                             static_cast<uint8_t>(blue)};
+  return platform::packPixel(colour, state().redHigh);
 }
 
 }  // namespace runtime
-
-void UseDevice(platform::Device& device) {
-  runtime::state() = runtime::State{};
-  runtime::state().device = &device;
-  screenActive = 0;
-}

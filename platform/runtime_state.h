@@ -53,17 +53,11 @@ struct Drawing {
   int cursorY = 0;
   Colour textColour;
   int mode = 0;
-  // Text is all the runtime draws; pen and brush follow the text colour and
-  // are put back to the defaults when drawing ends.
-  Colour pen;
-  Colour brush;
 };
 
 struct State {
   platform::Device* device = nullptr;
 
-  Colour defaultPen;    // black, width 0
-  Colour defaultBrush;  // solid black
   std::unique_ptr<ObjectStore> store;
   std::vector<PictureDecoder> pictureDecoders;
   std::vector<SoundDecoder> soundDecoders;
@@ -71,7 +65,6 @@ struct State {
   // InitSprites and the screen.
   bool windowMade = false;
   bool displayMade = false;
-  bool spriteTableReady = false;
   bool cursorHidden = false;
   bool exclusive = false;
   bool chainMade = false;
@@ -99,8 +92,8 @@ platform::Device& device();
 std::map<int, Sprite>* sprites();
 std::map<int, Sound>* sounds();
 
-// A colour as a 32-bit pixel of the screen: red in bits 16-23 and blue in
-// bits 0-7, or the other way round when the display keeps red low.
+// A colour as a 32-bit pixel of the open screen (platform/pixel.h), each
+// component taken modulo 256.
 uint32_t packColour(int red, int green, int blue);
 
 // Frees every sprite and the screen: the shared part of ShutdownSprites and

@@ -9,12 +9,6 @@
 using runtime::device;
 using runtime::state;
 
-void InitDrawingDefaults() {
-  // 2D drawing starts from a solid black brush and a black pen of width 0.
-  state().defaultPen = {};
-  state().defaultBrush = {};
-}
-
 void ResetPictureDecoders() {
   state().pictureDecoders.clear();
 }
@@ -53,7 +47,6 @@ void onActivate(bool active) {
 
 int InitSprites() {
   auto& s = state();
-  s.spriteTableReady = true;
   if (!s.windowMade) {
     if (!device().createWindow(&onActivate)) return 0;
     s.windowMade = true;
@@ -71,7 +64,6 @@ void ShutdownSprites() {
   runtime::closeScreen();
   if (s.displayMade) device().releaseDisplay();
   s.displayMade = false;
-  s.spriteTableReady = false;
 }
 
 namespace {

@@ -24,8 +24,6 @@ intptr_t BeginScreenDrawing(DrawingTarget target) {
   drawing.open = true;
   drawing.textColour = {};
   drawing.mode = 0;
-  drawing.pen = state().defaultPen;
-  drawing.brush = state().defaultBrush;
   return target;
 }
 
@@ -46,8 +44,6 @@ void SetFrontColour(int red, int green, int blue) {
   const runtime::Colour colour{static_cast<uint8_t>(red), static_cast<uint8_t>(green),
                                static_cast<uint8_t>(blue)};
   drawing.textColour = colour;
-  drawing.pen = colour;
-  drawing.brush = colour;
 }
 
 void MoveTextCursor(int x, int y) {

@@ -27,6 +27,7 @@
 #include "platform/default_device.h"
 #include "platform/dx7/dx7_device.h"
 
+namespace dx7 {
 namespace {
 
 using platform::PixelLock;
@@ -657,14 +658,16 @@ class Dx7Device final : public platform::Device {
 
 }  // namespace
 
-namespace platform {
-
-std::unique_ptr<Device> makeDx7Device() {
+std::unique_ptr<platform::Device> makeDevice() {
   return std::make_unique<Dx7Device>();
 }
 
+}  // namespace dx7
+
+namespace platform {
+
 std::unique_ptr<Device> makeDefaultDevice() {
-  return makeDx7Device();
+  return dx7::makeDevice();
 }
 
 }  // namespace platform

@@ -1,12 +1,28 @@
 // The Windows back end: DirectDraw 7, DirectInput 7 and DirectSound, loaded
 // by name at run time, plus the Win32 window, message box and file calls.
 // It is the default device of the Windows build (platform/default_device.h).
+//
+// Limitations, against the device contract (platform/device.h):
+// - A missing DDRAW.DLL, DINPUT.DLL or DSOUND.DLL fails the set-up step that
+//   needs it; nothing else stands in.
+// - Restored surfaces come back without their pixels (DirectDraw keeps none),
+//   so after switching away and back the strips show whatever the memory
+//   holds.
+// - Where Flip does not wait for the vertical blank (emulated displays, Wine
+//   on Xvfb) an emulated one holds it back, sleeping and then spinning the
+//   last two milliseconds.
+// - Text is GDI's system font, so captions differ in their pixels from the
+//   other back ends'.
+// - A lost surface while a text context is taken looks like any other
+//   failure.
+// - One device per process: the window procedure reaches it through a
+//   global.
 #pragma once
 
 #include <memory>
 
 #include "platform/device.h"
 
-namespace platform {
-std::unique_ptr<Device> makeDx7Device();
+namespace dx7 {
+std::unique_ptr<platform::Device> makeDevice();
 }

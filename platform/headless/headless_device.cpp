@@ -5,12 +5,8 @@
 
 namespace headless {
 
-std::array<uint8_t, 3> Image::rgb(int x, int y) const {
-  const uint32_t p = pixels[static_cast<size_t>(y) * width + x];
-  const auto high = static_cast<uint8_t>(p >> 16);
-  const auto mid = static_cast<uint8_t>(p >> 8);
-  const auto low = static_cast<uint8_t>(p);
-  return redHigh ? std::array<uint8_t, 3>{high, mid, low} : std::array<uint8_t, 3>{low, mid, high};
+platform::Rgb Image::rgb(int x, int y) const {
+  return platform::unpackPixel(pixels[static_cast<size_t>(y) * width + x], redHigh);
 }
 
 HeadlessDevice::HeadlessDevice(Options options) : options_(options) {}

@@ -2,6 +2,18 @@
 // whose vertical blank takes no real time, scripted input, fault injection,
 // and read-back of every image and every sample. Tests and the capture tool
 // run the unchanged intro on it.
+//
+// Limitations, against the device contract (platform/device.h), beyond those
+// of the software surfaces it stands on (platform/soft/soft_device.h):
+// - No real time passes: a flip returns at once. Sound is mixed only at a
+//   flip, refresh-rate-divided, so pictures and sound never drift apart as
+//   they would on a real device.
+// - The only messages are those a test posts (activation, quit); a message
+//   box is recorded and answered OK at once.
+// - The mouse is nominal: made and released, never moved; the cursor is a
+//   count.
+// - Surfaces are lost only when a test loses them or the window leaves the
+//   foreground in exclusive mode.
 #pragma once
 
 #include <array>
@@ -12,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pixel.h"
 #include "platform/soft/soft_device.h"
 
 namespace headless {
@@ -43,7 +56,7 @@ struct Image {
   const uint32_t* pixels = nullptr;
   bool redHigh = true;
   // The red, green and blue of the pixel at (x, y).
-  std::array<uint8_t, 3> rgb(int x, int y) const;
+  platform::Rgb rgb(int x, int y) const;
 };
 
 struct MessageBoxShown {
@@ -75,6 +88,7 @@ class HeadlessDevice : public soft::SoftDevice {
   }
   void postActivation(bool active) { messages_.push_back(active ? kActivate : kDeactivate); }
   void postQuit() { messages_.push_back(kQuit); }
+  // Loses every surface, as leaving the foreground of the exclusive display does.
   void loseAllSurfaces() { loseSurfaces(); }
 
   // --- what a test reads back ---

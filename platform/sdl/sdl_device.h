@@ -2,6 +2,22 @@
 // buffer scaled with its aspect kept, paced by the display's vertical blank
 // (or an emulated one where presents don't wait), the keyboard read as state
 // snapshots, and the software mixer feeding SDL's default audio output.
+//
+// Limitations, against the device contract (platform/device.h), beyond those
+// of the software surfaces it stands on (platform/soft/soft_device.h):
+// - The display's mode is never switched: the window covers the desktop at
+//   its own mode and refresh rate, and the mode asked for is scaled into it
+//   (nearest neighbour, black bars where the aspects differ).
+// - There is no Direct3D: queryDirect3D answers whether the renderer exists.
+// - The input object and the mouse are nominal; only SDL's keyboard state is
+//   read, mapped to scan codes for the main block, the function keys and the
+//   keypad (other keys read as up).
+// - Losing focus minimises the window, as a full-screen picture that is no
+//   longer drawn must not cover the other windows.
+// - A message box needs a display (under X also a core font); without one
+//   its text goes to standard error.
+// - SIGINT and SIGTERM end the process at once, without the release
+//   sequence; since the mode was never switched, nothing is left to restore.
 #pragma once
 
 #include <SDL.h>

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "platform/pixel.h"
 #include "platform/soft/font.h"
 
 namespace soft {
@@ -98,13 +99,16 @@ SurfaceResult SoftDevice::flip() {
 platform::Surface* SoftDevice::createSurface(int width, int height) {
   if (width <= 0 || height <= 0 || int64_t{width} * height > kMaxSurfacePixels) return nullptr;
   try {
-    return new SoftSurface(width, height);
+    auto surface = std::make_unique<SoftSurface>(width, height);
+    surfaces_.insert(surface.get());
+    return surface.release();
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
 }
 
 void SoftDevice::releaseSurface(platform::Surface* surface) {
+  surfaces_.erase(asSoft(surface));
   delete surface;
 }
 
@@ -167,8 +171,8 @@ int SoftDevice::drawText(platform::TextContext* context, int x, int y, const cha
   if (!context || !text) return 0;
   SoftSurface& surface = *static_cast<SoftTextContext*>(context)->surface;
   Font& font = Font::builtIn();
-  const auto pack = [this](uint32_t r, uint32_t g, uint32_t b) {
-    return redHigh_ ? (r << 16) | (g << 8) | b : (b << 16) | (g << 8) | r;
+  const auto pack = [this](uint8_t r, uint8_t g, uint8_t b) {
+    return platform::packPixel({r, g, b}, redHigh_);
   };
   if (!transparent) {
     // An opaque background is the context's default background colour, white.

@@ -2,6 +2,19 @@
 // in CPU memory, text through the embedded font, sound through the software
 // mixer, files through the C library. Window, display, input and the sound
 // output itself are the back end's own.
+//
+// Limitations, against the device contract (platform/device.h):
+// - No blitter: copies and fills run on the CPU at once, so nothing ever
+//   waits for one, and unlock has no effect.
+// - A surface holds at most 2^28 pixels; a larger one is refused.
+// - Every surface is tracked and lost together (loseSurfaces), the flipping
+//   chain and the off-screen ones; restoring keeps their pixels, where a
+//   DirectDraw display gives the memory back without them.
+// - Text: one embedded font, monochrome, the same for every context; an
+//   opaque background is white.
+// - Sound: 16-bit PCM of one or two channels only; a rate is clamped to
+//   100..1000000 sound frames a second.
+// - Files: regular files only.
 #pragma once
 
 #include <cstdint>
@@ -68,7 +81,8 @@ class SoftDevice : public platform::Device {
   // Makes the primary surface and its back buffer, width x height, black.
   void makeFlippingChain(int width, int height, bool redHigh);
   // An exclusive display loses every surface it has when the user switches
-  // away; surfaces made afterwards are fine.
+  // away, the flipping chain and every off-screen surface alike; each reports
+  // Lost until restoreAllSurfaces. Surfaces made afterwards are fine.
   void loseSurfaces();
   // Called by flip after the buffers changed places: show front() and wait
   // for the (real or emulated) vertical blank.
@@ -80,7 +94,7 @@ class SoftDevice : public platform::Device {
  private:
   std::unique_ptr<SoftSurface> front_;
   std::unique_ptr<SoftSurface> back_;
-  std::set<SoftSurface*> surfaces_;  // every live surface, the chain's included
+  std::set<SoftSurface*> surfaces_;  // every live surface: the chain and the off-screen ones
   bool redHigh_ = true;
   std::unique_ptr<Mixer> mixer_;
 };

@@ -5,9 +5,9 @@
 #include <map>
 
 #include "captions/caption.h"
-#include "intro/intro_state.h"
 #include "intro/run_intro.h"
 #include "platform/soft/font.h"
+#include "state/intro_state.h"
 #include "tests/platform/runtime_fixture.h"
 
 namespace {
@@ -26,7 +26,7 @@ std::string textOfWidthParity(int parity) {
   return {};
 }
 
-class CaptionPlacement : public OpenRuntime {
+class CaptionPlacement : public RuntimeWithScreen {
  protected:
   void drawWith(const std::string& text, float phase) {
     zeroIntroState();

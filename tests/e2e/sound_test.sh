@@ -17,7 +17,7 @@ hold_escape "$window"
 wait_for_intro 2
 expect_exit_code_0
 
-read -r left right < <(python3 "$(dirname "$0")/tone_pitch.py" "$E2E_TMP/sound.raw" "$kDeviceRate")
+read -r left right < <(python3 "$(dirname "$0")/../support/tone_pitch.py" "$E2E_TMP/sound.raw" "$kDeviceRate")
 echo "heard $left Hz left, $right Hz right"
 for heard in "$left" "$right"; do
   awk -v f="$heard" 'BEGIN { exit !(f >= 435.6 && f <= 444.4) }' ||

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "effect/wave.h"
-#include "intro/intro_state.h"
+#include "state/intro_state.h"
 #include "tests/platform/runtime_fixture.h"
 
 namespace {
@@ -14,10 +14,10 @@ constexpr int kNoStrip = -1;
 
 // Every sprite 0..1199 is one pixel whose raw value is its number + 1, so
 // column 300 of the back buffer tells which strip each row got.
-class StripPass : public OpenRuntime {
+class StripPass : public RuntimeWithScreen {
  protected:
   void SetUp() override {
-    OpenRuntime::SetUp();
+    RuntimeWithScreen::SetUp();
     auto& pixels = const_cast<soft::SoftSurface*>(device->back())->pixels;
     for (int n = 0; n < 1200; ++n) {
       pixels[0] = static_cast<uint32_t>(n + 1);

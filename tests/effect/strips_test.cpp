@@ -51,7 +51,7 @@ StripsSeen cutAndRead(const std::optional<std::vector<uint8_t>>& ka,
     }
     seen.sprite1000Width = GetSpriteWidth(1000);
     FillScreen(0, 0, 0);
-    d.setKey(1, true);
+    d.setKey(KeyEscape, true);
   };
   runIntro(device);
   return seen;

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "effect/wave.h"
-#include "intro/intro_state.h"
+#include "state/intro_state.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -42,9 +43,21 @@ TEST_F(WaveTable, ExtremesOfTheWholeTableAndOfTheReadablePart) {
 }
 
 TEST_F(WaveTable, TheAngleAccumulatesInSinglePrecision) {
-  // Accumulated single-precision steps differ from i * step in the last places.
+  // The step is the single-precision value nearest 6.28 / 1024, not 2 pi / 1024.
   const float step = static_cast<float>(6.28 / 1024);
-  EXPECT_NE(intro.waveAngle, static_cast<float>(2048 * double{step}));
+  ASSERT_EQ(support::printed(step, 8), "0.0061328127");
+  // Entry i is the sine of the angle after i single-precision additions of
+  // the step; an angle computed as i * step gives other entries.
+  float angle = 0.0f;
+  int differFromProduct = 0;
+  for (int i = 0; i < 2048; ++i) {
+    const auto entry = [](double a) { return static_cast<float>(std::sin(a) * 149.0 + 150.0); };
+    ASSERT_EQ(intro.WaveTable[i], entry(double{angle})) << "entry " << i;
+    differFromProduct += intro.WaveTable[i] != entry(i * double{step});
+    angle = static_cast<float>(double{angle} + double{step});
+  }
+  EXPECT_EQ(intro.waveAngle, angle);
+  EXPECT_GT(differFromProduct, 0);
 }
 
 }  // namespace

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
-#include "intro/intro_state.h"
 #include "intro/run_intro.h"
+#include "platform/runtime.h"
+#include "state/intro_state.h"
 #include "tests/support/harness.h"
 
 namespace {
-
-constexpr int kEscape = 1;
 
 TEST(FrameLoop, EscapeAtTheFirstSnapshotRunsOneIterationAndShowsOnlyBlack) {
   support::ScratchDir dir;
@@ -30,30 +30,45 @@ TEST(FrameLoop, EscapeAtTheFirstSnapshotRunsOneIterationAndShowsOnlyBlack) {
   EXPECT_TRUE(allBlack);
 }
 
-TEST(FrameLoop, AKeyPressedAndReleasedBetweenTwoSnapshotsIsNotSeen) {
+struct EventCase {
+  const char* name;
+  std::function<void(headless::HeadlessDevice&)> happen;  // at the third pump
+};
+
+// Only a snapshot showing Escape down ends the loop.
+const EventCase kEventsThatDoNotEndTheLoop[] = {
+    {"EscapeTappedBetweenTwoSnapshots",
+     [](headless::HeadlessDevice& d) {
+       d.setKey(KeyEscape, true);
+       d.setKey(KeyEscape, false);
+     }},
+    {"AQuitMessage", [](headless::HeadlessDevice& d) { d.postQuit(); }},
+    {"EveryOtherKeyHeldDown",
+     [](headless::HeadlessDevice& d) {
+       for (int key = 0; key < 256; ++key) d.setKey(key, key != KeyEscape);
+     }},
+    {"AnActivationWhileActive", [](headless::HeadlessDevice& d) { d.postActivation(true); }},
+    {"LostSurfaces", [](headless::HeadlessDevice& d) { d.loseAllSurfaces(); }},
+};
+
+class EventThatDoesNotEndTheLoop : public ::testing::TestWithParam<EventCase> {};
+
+TEST_P(EventThatDoesNotEndTheLoop, TheLoopRunsOnUntilEscapeIsSeen) {
   support::ScratchDir dir;
   headless::HeadlessDevice device;
-  device.onPump = [](headless::HeadlessDevice& d, int pump) {
-    if (pump == 3) {
-      d.setKey(kEscape, true);
-      d.setKey(kEscape, false);
-    }
+  const auto happen = GetParam().happen;
+  device.onPump = [happen](headless::HeadlessDevice& d, int pump) {
+    if (pump == 3) happen(d);
   };
   support::endAtIteration(device, 8);
-  runIntro(device);
+  EXPECT_EQ(runIntro(device), 0);
   EXPECT_EQ(intro.frameCount, 8);
+  EXPECT_EQ(device.pumps(), 8);
 }
 
-TEST(FrameLoop, AQuitMessageDoesNotEndTheLoop) {
-  support::ScratchDir dir;
-  headless::HeadlessDevice device;
-  device.onPump = [](headless::HeadlessDevice& d, int pump) {
-    if (pump == 2) d.postQuit();
-  };
-  support::endAtIteration(device, 5);
-  runIntro(device);
-  EXPECT_EQ(intro.frameCount, 5);
-}
+INSTANTIATE_TEST_SUITE_P(Events, EventThatDoesNotEndTheLoop,
+                         ::testing::ValuesIn(kEventsThatDoNotEndTheLoop),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrameLoop, WhileInactiveItRunsUnpacedAndMissesEscapeThenRecovers) {
   support::ScratchDir dir;
@@ -61,7 +76,7 @@ TEST(FrameLoop, WhileInactiveItRunsUnpacedAndMissesEscapeThenRecovers) {
   device.onPump = [](headless::HeadlessDevice& d, int pump) {
     if (pump == 5) d.postActivation(false);
     // Escape held while the window is inactive is never seen.
-    d.setKey(kEscape, pump >= 6 && pump <= 9);
+    d.setKey(KeyEscape, pump >= 6 && pump <= 9);
     if (pump == 10) d.postActivation(true);
   };
   support::endAtIteration(device, 15);

@@ -2,9 +2,15 @@
 // where a set-up step can fail.
 #include <gtest/gtest.h>
 
-#include "intro/intro_state.h"
+#include <algorithm>
+#include <map>
+#include <tuple>
+
 #include "intro/run_intro.h"
+#include "platform/runtime.h"
+#include "state/intro_state.h"
 #include "tests/support/harness.h"
+#include "tests/support/pictures.h"
 
 namespace {
 
@@ -129,31 +135,60 @@ TEST(Startup, FullRunSetsUpInOrderAndReleasesEverythingInOrder) {
   EXPECT_FALSE(device.exclusiveMode());
 }
 
-TEST(Startup, StartValuesBeforeTheFirstFrame) {
-  support::ScratchDir dir;
+// What a run shows and hears follows from the values start-up gives the
+// record (the golden frames, the timeline and the caption tests check those
+// frames); here: every run starts from them, whatever an earlier run in the
+// same process left, as the capture tool's two runs of one show rely on.
+struct RunSeen {
+  IntroState atFirstPump;
+  std::map<int, support::Frame> frames;
+};
+
+RunSeen runAndWatch() {
   headless::HeadlessDevice device;
-  // Stop at the first pump, before any iteration changes the state.
-  IntroState seen{};
-  device.onPump = [&seen](headless::HeadlessDevice& d, int pump) {
-    if (pump == 1) seen = intro;
-    d.setKey(1, true);
+  RunSeen seen;
+  device.onPump = [&seen](headless::HeadlessDevice&, int pump) {
+    if (pump == 1) seen.atFirstPump = intro;
   };
-  EXPECT_EQ(runIntro(device), 0);
-  EXPECT_EQ(seen.phaseA1, 512);
-  EXPECT_EQ(seen.phaseA2, 512);
-  EXPECT_EQ(seen.phaseB1, 0);
-  EXPECT_EQ(seen.phaseB2, 0);
-  EXPECT_EQ(seen.rowStepA, 600.0f);
-  EXPECT_EQ(seen.rowStepB, 600.0f);
-  EXPECT_EQ(seen.frameCount, 0);
-  EXPECT_EQ(seen.scriptState, 0);
-  EXPECT_EQ(seen.captionPhase, 0.0f);
-  EXPECT_EQ(seen.currentCaption, "SINus RULEZ forever!!!");
-  const std::vector<std::string> stored(seen.storedCaptions, seen.storedCaptions + 5);
-  EXPECT_EQ(stored,
-            (std::vector<std::string>{"Mirelle Dantro sweet, soft and sexy :)",
-                                      "Verisse Kallun sweet, soft and sexy :)",
-                                      "Tessarin too?.. ;)", "bye!!!", "drifnox crew, 2026"}));
+  support::runIntroFor(device, 720, {1, 2, 714, 715, 720}, &seen.frames);
+  return seen;
+}
+
+void expectSameState(const IntroState& a, const IntroState& b) {
+  EXPECT_TRUE(std::equal(a.WaveTable, a.WaveTable + WaveTableSize, b.WaveTable));
+  EXPECT_EQ(a.waveAngle, b.waveAngle);
+  EXPECT_EQ(std::tie(a.phaseA1, a.phaseA2, a.phaseB1, a.phaseB2),
+            std::tie(b.phaseA1, b.phaseA2, b.phaseB1, b.phaseB2));
+  EXPECT_EQ(std::tie(a.rowStepA, a.rowStepB, a.captionPhase),
+            std::tie(b.rowStepA, b.rowStepB, b.captionPhase));
+  EXPECT_EQ(std::tie(a.frameCount, a.scriptState, a.captionWidth),
+            std::tie(b.frameCount, b.scriptState, b.captionWidth));
+  EXPECT_EQ(a.currentCaption, b.currentCaption);
+  EXPECT_TRUE(
+      std::equal(a.storedCaptions, a.storedCaptions + StoredCaptionCount, b.storedCaptions));
+}
+
+TEST(Startup, EveryRunStartsFromTheSameValues) {
+  support::ScratchDir dir;
+  dir.write("ka.jp", support::jpegOf(support::rowPicture(640, 480, 1)));
+  dir.write("lo.jp", support::jpegOf(support::rowPicture(640, 480, 2)));
+  const RunSeen first = runAndWatch();
+  // What the first run left, and more that no step of start-up assigns.
+  intro.phaseB1 = 77;
+  intro.captionPhase = 5.0f;
+  intro.captionWidth = 123;
+  intro.WaveTable[WaveTableSize - 1] = 9.0f;
+  intro.storedCaptions[4] = "left over";
+  const RunSeen second = runAndWatch();
+
+  expectSameState(first.atFirstPump, second.atFirstPump);
+  ASSERT_EQ(first.frames.size(), 5u);
+  for (const auto& [frame, image] : first.frames) {
+    ASSERT_TRUE(second.frames.count(frame));
+    EXPECT_EQ(second.frames.at(frame).pixels, image.pixels) << "frame " << frame;
+  }
+  // The first frames are not all alike: the frames compared show the show.
+  EXPECT_NE(first.frames.at(714).pixels, first.frames.at(715).pixels);
 }
 
 }  // namespace

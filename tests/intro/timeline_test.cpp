@@ -6,8 +6,8 @@
 #include <map>
 #include <set>
 
-#include "intro/intro_state.h"
 #include "intro/run_intro.h"
+#include "state/intro_state.h"
 #include "tests/support/harness.h"
 
 namespace {

@@ -5,9 +5,11 @@
 
 #include <cmath>
 #include <numbers>
+#include <span>
 
 #include "intro/run_intro.h"
 #include "tests/support/harness.h"
+#include "tests/support/tone.h"
 #include "tools/media/vorbis_encode.h"
 
 namespace {
@@ -41,16 +43,12 @@ std::vector<int16_t> hear(int iterations, int* messageBoxes = nullptr) {
   return left;
 }
 
-// Frequency of each window by counting zero crossings.
+// The pitch of each window.
 std::vector<double> frequencies(const std::vector<int16_t>& heard) {
   const size_t window = static_cast<size_t>(kWindow * kHeardRate);
   std::vector<double> result;
   for (size_t start = 0; start + window <= heard.size(); start += window) {
-    int crossings = 0;
-    for (size_t i = start + 1; i < start + window; ++i) {
-      crossings += (heard[i - 1] < 0) != (heard[i] < 0);
-    }
-    result.push_back(crossings / 2.0 / kWindow);
+    result.push_back(support::tonePitch(std::span(heard).subspan(start, window), kHeardRate));
   }
   return result;
 }

@@ -3,7 +3,7 @@
 
 namespace {
 
-class Keyboard : public OpenRuntime {};
+class Keyboard : public RuntimeWithScreen {};
 
 TEST_F(Keyboard, ASnapshotHoldsTheStatesAtTheMomentOfThePoll) {
   device->setKey(KeyEscape, true);
@@ -38,7 +38,7 @@ TEST_F(Keyboard, AfterLosingTheForegroundTheSnapshotStaysUntilTheKeyboardIsReacq
 
 TEST(KeyboardClosed, PollingWithoutAKeyboardFails) {
   headless::HeadlessDevice device;
-  UseDevice(device);
+  OpenRuntime(device);
   EXPECT_EQ(PollKeyboard(), 0);
   EXPECT_EQ(IsKeyDown(KeyEscape), 0);
 }

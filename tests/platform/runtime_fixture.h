@@ -10,27 +10,16 @@
 #include "platform/runtime.h"
 #include "tests/support/harness.h"
 
-class OpenRuntime : public ::testing::Test {
+class RuntimeWithScreen : public ::testing::Test {
  protected:
   void open(headless::Options options = {}) {
     device = std::make_unique<headless::HeadlessDevice>(options);
-    UseDevice(*device);
-    InitDrawingDefaults();
-    ResetPictureDecoders();
-    InitObjectStore();
-    RegisterOggDecoder();
-    RegisterJpegDecoder();
+    OpenRuntime(*device);
     ASSERT_TRUE(InitSprites() && InitKeyboard() && InitMouse() && InitAudio());
     ASSERT_EQ(OpenScreen(800, 600, 32, "test"), 1);
   }
   void SetUp() override { open(); }
-  void TearDown() override {
-    ReleaseAllSounds();
-    ShutdownKeyboard();
-    ShutdownSprites();
-    FreeObjectStore();
-    ShutdownMouse();
-  }
+  void TearDown() override { ShutdownRuntime(); }
 
   // The back buffer's raw 32-bit pixel at (x, y).
   uint32_t back(int x, int y) const {

@@ -9,7 +9,7 @@ struct Packing {
   uint32_t raw;
 };
 
-class FillScreenPacking : public OpenRuntime, public ::testing::WithParamInterface<Packing> {
+class FillScreenPacking : public RuntimeWithScreen, public ::testing::WithParamInterface<Packing> {
  protected:
   void SetUp() override { open({.redHigh = GetParam().redHigh}); }
 };
@@ -30,7 +30,7 @@ INSTANTIATE_TEST_SUITE_P(BothByteOrders, FillScreenPacking,
 
 TEST(FillScreenClosed, FailsWithoutAScreen) {
   headless::HeadlessDevice device;
-  UseDevice(device);
+  OpenRuntime(device);
   EXPECT_EQ(FillScreen(0, 0, 0), 0);
 }
 

@@ -7,10 +7,10 @@ namespace {
 
 constexpr int kSprite = 5;
 
-class SpriteFiles : public OpenRuntime {
+class SpriteFiles : public RuntimeWithScreen {
  protected:
   void SetUp() override {
-    OpenRuntime::SetUp();
+    RuntimeWithScreen::SetUp();
     picture = support::jpegOf(support::rowPicture(64, 32));
     dir.write("pic.jp", picture);
     dir.write("other.jp", {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a});

@@ -10,7 +10,7 @@ constexpr int kSprite = 7;
 constexpr int kW = 40;
 constexpr int kH = 30;
 
-class Sprites : public OpenRuntime {
+class Sprites : public RuntimeWithScreen {
  protected:
   // A kW x kH sprite grabbed from the patterned back buffer's corner, then a
   // black buffer.

@@ -6,7 +6,7 @@
 
 namespace {
 
-class Text : public OpenRuntime {
+class Text : public RuntimeWithScreen {
  protected:
   std::set<uint32_t> coloursIn(int x0, int y0, int x1, int y1) const {
     std::set<uint32_t> colours;

@@ -6,6 +6,8 @@
 #include <random>
 
 #include "intro/run_intro.h"
+#include "platform/pixel.h"
+#include "platform/runtime.h"
 
 namespace support {
 
@@ -39,8 +41,7 @@ Frame Frame::of(const headless::Image& image) {
 }
 
 uint32_t Frame::rgb(int x, int y) const {
-  const uint32_t p = at(x, y) & 0xffffff;
-  return redHigh ? p : ((p & 0xff) << 16) | (p & 0xff00) | (p >> 16);
+  return platform::rgbValue(platform::unpackPixel(at(x, y), redHigh));
 }
 
 bool Frame::allOf(uint32_t rgbColour) const {
@@ -56,7 +57,7 @@ void endAtIteration(headless::HeadlessDevice& device, int iteration) {
   auto previous = device.onPump;
   device.onPump = [previous, iteration](headless::HeadlessDevice& d, int pump) {
     if (previous) previous(d, pump);
-    if (pump >= iteration) d.setKey(1, true);
+    if (pump >= iteration) d.setKey(KeyEscape, true);
   };
 }
 

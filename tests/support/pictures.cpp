@@ -1,5 +1,6 @@
 #include "tests/support/pictures.h"
 
+#include "platform/pixel.h"
 #include "tools/media/jpeg_encode.h"
 
 namespace support {
@@ -29,7 +30,7 @@ decode::RgbImage decoded(const std::vector<uint8_t>& jpeg) {
 
 uint32_t rgbAt(const decode::RgbImage& image, int x, int y) {
   const uint8_t* p = &image.rgb[(size_t(y) * image.width + x) * 3];
-  return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+  return platform::rgbValue({p[0], p[1], p[2]});
 }
 
 }  // namespace support

@@ -15,8 +15,14 @@
 Images are binary PPM files (ImageMagick writes them), sounds 16-bit WAV.
 """
 
+import os
 import sys
 import wave
+
+# The pitch is measured as every test of a tone measures it.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import tone_pitch  # noqa: E402
 
 PICTURE_COLUMN = 300  # where the pictures' strips are drawn
 ROW_LIMIT = 599  # rows 0 to 598 hold strips
@@ -220,15 +226,10 @@ def check_pitch(path, hertz):
     if quiet:
         print(f"pitch: silent from {quiet[0] / rate:.2f} s after the sound started")
         return False
-    # Rising zero crossings, with the crossing point interpolated.
-    crossings = []
-    for i in range(1, len(samples)):
-        if samples[i - 1] < 0 <= samples[i]:
-            crossings.append(i - 1 + samples[i - 1] / (samples[i - 1] - samples[i]))
-    if len(crossings) < 10:
+    measured = tone_pitch.pitch(samples, rate)
+    if measured == 0:
         print("pitch: no tone")
         return False
-    measured = (len(crossings) - 1) * rate / (crossings[-1] - crossings[0])
     print(f"pitch: {measured:.1f} Hz, expected {hertz:.1f} Hz")
     return abs(measured - hertz) <= 0.02 * hertz
 

@@ -1,12 +1,11 @@
 #include "tools/capture/capture_run.h"
 
-#include "intro/intro_state.h"
 #include "intro/run_intro.h"
+#include "platform/runtime.h"
+#include "state/intro_state.h"
 
 namespace capture {
 namespace {
-
-constexpr int kEscapeScanCode = 1;
 
 headless::Options deviceOptions(const RunRequest& request) {
   headless::Options options;
@@ -25,7 +24,7 @@ int runShow(const RunRequest& request, const ShowHandlers& handlers, ProgressMet
   // The snapshot of the pump's iteration sees the key: iteration `frames` is
   // the last, or the one after a failure.
   device.onPump = [&](headless::HeadlessDevice& d, int pump) {
-    if (pump >= request.frames || failed) d.setKey(kEscapeScanCode, true);
+    if (pump >= request.frames || failed) d.setKey(KeyEscape, true);
   };
   // Flip n shows what iteration n - 1 composed; at release the last image
   // comes unshown with the flip number one past the last flip, so it too is

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/pixel.h"
 #include "platform/soft/font.h"
 
 namespace capture {
@@ -35,7 +36,7 @@ RgbFrame shrink(const RgbFrame& image) {
 }
 
 uint32_t packed(const uint8_t* rgb) {
-  return uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+  return platform::rgbValue({rgb[0], rgb[1], rgb[2]});
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/pixel.h"
+
 namespace capture {
 
 void RgbFrame::assign(const headless::Image& image) {
@@ -9,15 +11,12 @@ void RgbFrame::assign(const headless::Image& image) {
   height = image.height;
   const size_t count = static_cast<size_t>(width) * height;
   rgb.resize(count * 3);
-  // The red byte's place in a 32-bit pixel, and blue's opposite it.
-  const int redShift = image.redHigh ? 16 : 0;
-  const int blueShift = 16 - redShift;
   uint8_t* out = rgb.data();
   for (size_t i = 0; i < count; ++i) {
-    const uint32_t pixel = image.pixels[i];
-    out[0] = static_cast<uint8_t>(pixel >> redShift);
-    out[1] = static_cast<uint8_t>(pixel >> 8);
-    out[2] = static_cast<uint8_t>(pixel >> blueShift);
+    const platform::Rgb colour = platform::unpackPixel(image.pixels[i], image.redHigh);
+    out[0] = colour.red;
+    out[1] = colour.green;
+    out[2] = colour.blue;
     out += 3;
   }
 }

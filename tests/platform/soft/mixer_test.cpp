@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/tone.h"
+
 namespace {
 
 constexpr int kOut = 48000;
@@ -79,21 +81,6 @@ std::vector<int16_t> channel(const std::vector<int16_t>& stereo, int which, size
   for (size_t i = begin; i < std::min(end, stereo.size() / 2); ++i)
     out.push_back(stereo[2 * i + which]);
   return out;
-}
-
-// The tone's frequency from its rising zero crossings, interpolated.
-double pitchOf(const std::vector<int16_t>& samples, double rate) {
-  double first = -1, last = -1;
-  int crossings = 0;
-  for (size_t i = 1; i < samples.size(); ++i) {
-    if (samples[i - 1] < 0 && samples[i] >= 0) {
-      const double at = i - 1 + double(-samples[i - 1]) / (samples[i] - samples[i - 1]);
-      if (first < 0) first = at;
-      last = at;
-      ++crossings;
-    }
-  }
-  return crossings < 2 ? 0 : (crossings - 1) * rate / (last - first);
 }
 
 // Root mean square of consecutive windows.
@@ -190,9 +177,9 @@ TEST(MixerPitch, ToneComesOutAtSourcePitchTimesRateRatio) {
     if (c.playRate) mixer.setFrequency(sound.voice, c.playRate);
     mixer.play(sound.voice, true);
     const std::vector<int16_t> out = mixFrames(mixer, kOut * 2);
-    EXPECT_NEAR(pitchOf(channel(out, 0), kOut), c.expectedHz, c.expectedHz * 0.002)
+    EXPECT_NEAR(support::tonePitch(channel(out, 0), kOut), c.expectedHz, c.expectedHz * 0.002)
         << c.toneHz << " Hz at " << c.sourceRate << " played at " << c.playRate;
-    EXPECT_NEAR(pitchOf(channel(out, 1), kOut), c.expectedHz, c.expectedHz * 0.002);
+    EXPECT_NEAR(support::tonePitch(channel(out, 1), kOut), c.expectedHz, c.expectedHz * 0.002);
   }
 }
 
@@ -340,8 +327,8 @@ TEST(MixerFrequency, ChangeMidPlayChangesPitchWithoutAGap) {
   const std::vector<int16_t> before = channel(mixFrames(mixer, 12345), 0);
   mixer.setFrequency(sound.voice, 22050);
   const std::vector<int16_t> after = channel(mixFrames(mixer, 24000), 0);
-  EXPECT_NEAR(pitchOf(before, kOut), 1000, 2);
-  EXPECT_NEAR(pitchOf(after, kOut), 2000, 4);
+  EXPECT_NEAR(support::tonePitch(before, kOut), 1000, 2);
+  EXPECT_NEAR(support::tonePitch(after, kOut), 2000, 4);
 
   std::vector<int16_t> around(before.end() - 480, before.end());
   around.insert(around.end(), after.begin(), after.begin() + 480);

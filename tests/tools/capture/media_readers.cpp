@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/pixel.h"
 #include "tests/tools/capture/tool_runner.h"
 
 namespace capture_test {
@@ -39,7 +40,7 @@ bool decode(png_structp png, png_infop info, std::FILE* file, PngImage* image) {
 
 uint32_t PngImage::at(int x, int y) const {
   const uint8_t* p = rgb.data() + (static_cast<size_t>(y) * width + x) * 3;
-  return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+  return platform::rgbValue({p[0], p[1], p[2]});
 }
 
 PngImage readPng(const std::filesystem::path& path) {

@@ -1,4 +1,4 @@
-#include "intro/intro_state.h"
+#include "state/intro_state.h"
 
 IntroState intro;
 

@@ -4,6 +4,9 @@
 RAW holds interleaved signed 16-bit little-endian stereo frames at RATE
 frames per second. Prints the frequency of each channel, in hertz, measured
 over the middle of the loud stretch (silence comes before the tune starts).
+
+As a module, pitch(samples, rate) is the measurement itself, the same as
+tests/support/tone.h gives the C++ tests.
 """
 import array
 import sys
@@ -39,19 +42,26 @@ def loud_span(samples, rate):
     return middle - keep // 2, middle + keep // 2
 
 
-def frequency(samples, rate):
-    """Upward zero crossings, placed between samples by linear interpolation."""
-    span = loud_span(samples, rate)
-    if span is None:
-        return 0.0
+def pitch(samples, rate):
+    """Hertz from the rising zero crossings, each placed between its two samples
+    by linear interpolation: the whole periods from the first crossing to the
+    last over the time between them; 0 with fewer than two crossings."""
     crossings = []
-    for i in range(span[0] + 1, span[1]):
+    for i in range(1, len(samples)):
         before, after = samples[i - 1], samples[i]
         if before < 0 <= after:
             crossings.append(i - 1 + before / (before - after))
     if len(crossings) < 2:
         return 0.0
     return (len(crossings) - 1) * rate / (crossings[-1] - crossings[0])
+
+
+def frequency(samples, rate):
+    """The pitch over the middle of the loud stretch."""
+    span = loud_span(samples, rate)
+    if span is None:
+        return 0.0
+    return pitch(samples[span[0]:span[1]], rate)
 
 
 def main():
