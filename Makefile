@@ -4,13 +4,13 @@
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 
-# Debian packages the build, the tests and the Windows cross-build need.
+# Debian packages the build, the tests and the Windows and web builds need.
 PACKAGES := $(shell grep -v '^\#' tools/debian-packages.txt)
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 MEDIA := build/media
 
-.PHONY: setup build run test test-release test-debug format clean package
+.PHONY: setup build run test test-release test-debug test-fuzz format clean web serve test-web distclean package
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null \
@@ -40,14 +40,39 @@ test-release: setup
 	cmake --build --preset windows -j $(JOBS)
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
-	ctest --preset release
+	ctest --preset release --label-exclude web
 
 test-debug: setup
 	cmake --preset debug
 	cmake --build --preset debug -j $(JOBS)
 	ctest --preset debug
 
-test: test-release test-debug
+test: test-release test-web test-debug test-fuzz
+
+# The web page in build/web: the release build makes its sample media; the
+# first run cross-builds its libraries into build/deps (a few minutes).
+web: build
+	cmake --preset web
+	cmake --build --preset web -j $(JOBS)
+
+PORT ?= 8000
+serve: web
+	@echo "The show is at http://127.0.0.1:$(PORT)/ (Ctrl-C stops the server)"
+	python3 -m http.server --bind 127.0.0.1 --directory build/web $(PORT)
+
+# The page in headless Chromium; puppeteer-core comes from npm, which a
+# machine without Node.js's own npm gets from Debian.
+test-web: web
+	@command -v npm >/dev/null || DEBIAN_FRONTEND=noninteractive \
+	  $(SUDO) apt-get install -y --no-install-recommends npm
+	ctest --preset release --label-regex web
+
+# Every fuzz target for about a minute, all at once, on its seeds and the
+# inputs that once failed (fuzz/run.sh; --seconds sets the time).
+test-fuzz: setup
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	bash fuzz/run.sh --seconds 60
 
 # The release artefacts in build/packages/: the Debian package and the Linux
 # tarball from the release build, the Windows zip from the cross-build.
@@ -63,5 +88,9 @@ package: setup
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format-14 -i
 
+# Everything built, except the cross-built libraries in build/deps.
 clean:
+	@[ ! -d build ] || find build -mindepth 1 -maxdepth 1 ! -name deps -exec rm -rf {} +
+
+distclean:
 	rm -rf build

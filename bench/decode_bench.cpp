@@ -1,8 +1,17 @@
-// decodeOggVorbis against the decoder library's bare read loop over the same
-// bytes: a three-minute stereo 44.1 kHz tune, decoded whole. The summary line
-// gives the ratio of the two (target: at most 1.1).
+// The tune load against the decoder library's bare read loop over the same
+// bytes, a three-minute stereo 44.1 kHz tune decoded whole:
+// - decodeOggVorbis decoding everything (target: at most 1.1 of the loop);
+// - LoadSoundFile, which decodes only the first 2 x S bytes that the sound
+//   keeps, reads the file and makes the sound (target: at most 0.55);
+// - the load's peak memory, counted on the heap and as resident memory of a
+//   fresh process, against file + 2 x S + 1 MiB; and for the same tune with a
+//   last page stating 1,073,741,000 samples, against file + what decodes +
+//   1 MiB.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/wait.h>
 #include <tremor/ivorbisfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +21,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/allocation_counter.h"
@@ -19,6 +29,7 @@
 #include "platform/decode/ogg.h"
 #include "platform/headless/headless_device.h"
 #include "platform/runtime.h"
+#include "tests/support/ogg_pages.h"
 #include "tools/media/tune.h"
 #include "tools/media/vorbis_encode.h"
 
@@ -96,9 +107,10 @@ void BM_BareTremorLoop(benchmark::State& state) {
 // sound on a headless device.
 class TuneFile {
  public:
-  TuneFile() : dir_(std::filesystem::temp_directory_path() / "drifnox-bench-tune") {
+  explicit TuneFile(const std::vector<uint8_t>& bytes)
+      : dir_(std::filesystem::temp_directory_path() /
+             ("drifnox-bench-tune-" + std::to_string(getpid()))) {
     std::filesystem::create_directories(dir_);
-    const auto& bytes = threeMinuteTune();
     std::ofstream(dir_ / "music.ogg", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
@@ -111,6 +123,7 @@ class TuneFile {
   ~TuneFile() {
     ShutdownRuntime();
     std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(dir_);
   }
 
  private:
@@ -119,7 +132,7 @@ class TuneFile {
 };
 
 void BM_LoadSoundFile(benchmark::State& state) {
-  TuneFile file;
+  TuneFile file(threeMinuteTune());
   for (auto _ : state) {
     ReleaseAllSounds();
     InitAudio();
@@ -130,23 +143,73 @@ void BM_LoadSoundFile(benchmark::State& state) {
   }
 }
 
-// Peak heap use of one load against the bound of file bytes, decoded PCM
-// (S x C x 2) and sound (2 x S).
-void printLoadMemory() {
-  TuneFile file;
-  decode::DecodedTune tune;
-  const auto& bytes = threeMinuteTune();
-  decode::decodeOggVorbis(bytes.data(), bytes.size(), tune);
-  const int64_t bound =
-      int64_t(bytes.size()) + int64_t(tune.pcm.size()) + 2 * int64_t{tune.samplesPerChannel};
-  tune = {};
-  allocation::resetPeak();
-  const int64_t before = allocation::live();
-  LoadSoundFile(0, "music.ogg");
-  const int64_t peak = allocation::peak() - before;
-  std::printf("LoadSoundFile peak heap: %lld bytes; bound %lld bytes; beyond it: %lld bytes\n",
-              static_cast<long long>(peak), static_cast<long long>(bound),
-              static_cast<long long>(peak - bound));
+int64_t statusField(const char* name) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(name, 0) == 0) return std::stoll(line.substr(std::strlen(name))) * 1024;
+  }
+  return -1;
+}
+
+struct LoadPeak {
+  int64_t heap = -1;  // bytes from operator new, beyond what was live before
+  int64_t rss = -1;   // resident bytes, beyond what was resident before
+};
+
+// One LoadSoundFile in a child process whose allocator maps every large block
+// afresh and holds no freed memory, so the resident peak is what the load
+// itself touched.
+LoadPeak peakOfOneLoad(const std::vector<uint8_t>& bytes) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    LoadPeak peak;
+    {
+      TuneFile file(bytes);
+      malloc_trim(0);  // what earlier work freed leaves before the measurement starts
+      allocation::resetPeak();
+      const int64_t live = allocation::live();
+      const int64_t resident = statusField("VmRSS:");
+      std::ofstream("/proc/self/clear_refs") << "5";  // restarts the resident peak
+      if (LoadSoundFile(0, "music.ogg")) {
+        peak.heap = allocation::peak() - live;
+        peak.rss = statusField("VmHWM:") - resident;
+      }
+    }
+    if (write(fds[1], &peak, sizeof peak) != sizeof peak) _exit(1);
+    _exit(0);
+  }
+  close(fds[1]);
+  LoadPeak peak;
+  if (read(fds[0], &peak, sizeof peak) != sizeof peak) peak = {};
+  close(fds[0]);
+  waitpid(child, nullptr, 0);
+  return peak;
+}
+
+int64_t soundBytes(int64_t stated, int) {
+  return 2 * stated;
+}
+
+void printPeak(const char* name, const std::vector<uint8_t>& bytes) {
+  decode::DecodedTune kept;
+  decode::decodeOggVorbis(bytes.data(), bytes.size(), kept, soundBytes);
+  const int64_t base = int64_t(bytes.size()) + int64_t(kept.pcm.size());
+  constexpr int64_t kAllowance = 1 << 20;
+  const LoadPeak peak = peakOfOneLoad(bytes);
+  std::printf("%s: file %zu bytes, sound %zu bytes (stated S = %d)\n", name, bytes.size(),
+              kept.pcm.size(), kept.samplesPerChannel);
+  for (const auto& [what, value] :
+       {std::pair{"heap", peak.heap}, std::pair{"resident", peak.rss}}) {
+    const int64_t beyond = value - base;
+    std::printf("  peak %s %lld bytes = file + sound + %lld bytes (target <= %lld): %s\n", what,
+                static_cast<long long>(value), static_cast<long long>(beyond),
+                static_cast<long long>(kAllowance),
+                value >= 0 && beyond <= kAllowance ? "met" : "MISSED");
+  }
 }
 
 BENCHMARK(BM_LoadSoundFile)->Unit(benchmark::kMillisecond)->Repetitions(5);
@@ -156,14 +219,23 @@ BENCHMARK(BM_BareTremorLoop)->Unit(benchmark::kMillisecond)->Repetitions(5);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The three benchmarks take turns, so a change in the machine's load falls
+  // on all of them alike.
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  argc = static_cast<int>(args.size());
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   threeMinuteTune();  // encode once, outside the timings
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatio("BM_DecodeOggVorbis", "BM_BareTremorLoop", 1.1);
-  reporter.printRatio("BM_LoadSoundFile", "BM_BareTremorLoop", 1.1);
-  printLoadMemory();
+  reporter.printRatio("BM_LoadSoundFile", "BM_BareTremorLoop", 0.55);
+  printPeak("three-minute stereo tune", threeMinuteTune());
+  printPeak("the same, last page stating 1,073,741,000 samples",
+            support::withLastGranule(threeMinuteTune(), 1073741000));
   benchmark::Shutdown();
   return 0;
 }

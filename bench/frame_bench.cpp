@@ -1,103 +1,233 @@
-// The cost of the picture passes: the densest frame against a plain copy of
-// the same bytes, and the start-up cut against decoding the two pictures.
+// The cost of a headless frame of the real show: the unchanged intro runs on
+// the headless device with the sample media up to a frame of its timeline,
+// and that frame is then composed again and again, from the state the frame
+// loop had when it began. Each frame is held against a baseline of the bytes
+// it has to write anyway: the same fills done with memset and the same strip
+// copies done with memcpy, recorded from that very frame. The 1,197-strip
+// worst case (both row spacings 1.0) is a second figure. The start-up cut is
+// held against decoding the two pictures.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/ratio_reporter.h"
 #include "effect/strips.h"
-#include "effect/wave.h"
+#include "intro/run_intro.h"
 #include "platform/decode/jpeg.h"
 #include "platform/headless/headless_device.h"
 #include "platform/runtime.h"
 #include "state/intro_state.h"
-#include "tools/media/jpeg_encode.h"
-#include "tools/media/pictures.h"
+#include "tools/media/sample_media.h"
 
 namespace {
 
-// 599 strips in pass A and 598 in pass B, 500 visible pixels each.
-constexpr size_t kDensestBytes = (599 + 598) * 500 * sizeof(uint32_t);
+namespace fs = std::filesystem;
 
-void openRuntime(headless::HeadlessDevice& device) {
+// Each repetition runs the show afresh up to the frame and times this many
+// compositions of it: two seconds of sound, so the sound costs what it costs
+// at that point of the show. The fastest repetition counts.
+constexpr int kIterations = 120;
+constexpr int kRepetitions = 15;
+constexpr double kFrameTarget = 1.2;
+
+// The frames of the timeline measured: pass A alone at spacing 1.0 (state 1),
+// the densest frame with its white flash, and the two interleaved pictures.
+constexpr int kShowFrames[] = {800, 2699, 4300};
+// The worst case is frame 800 with pass B's spacing lowered to 1.0 as well.
+constexpr int kWorstCaseFrame = 800;
+
+// The sample media in a folder of their own, made the current directory.
+struct Workspace {
+  fs::path dir = fs::temp_directory_path() / "drifnox-bench-frame";
+  fs::path previous = fs::current_path();
+  std::vector<uint8_t> ka, lo;
+  Workspace() {
+    std::string error;
+    if (!media::writeSampleMedia(dir, error)) std::fprintf(stderr, "%s\n", error.c_str());
+    fs::current_path(dir);
+    ka = bytesOf("ka.jp");
+    lo = bytesOf("lo.jp");
+  }
+  static std::vector<uint8_t> bytesOf(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  ~Workspace() {
+    std::error_code ignored;
+    fs::current_path(previous, ignored);
+    fs::remove_all(dir, ignored);
+  }
+};
+
+Workspace* workspace = nullptr;
+
+// What a frame writes into the back buffer, in order: whole-buffer fills and
+// strip copies.
+struct Write {
+  bool fill = false;
+  uint32_t pixel = 0;  // of a fill
+  int source = 0;      // of a copy: which sprite surface, numbered as first seen
+  platform::Rect from{};
+  int x = 0;
+  int y = 0;
+};
+
+struct FrameWork {
+  std::vector<Write> writes;
+  int strips = 0;
+};
+
+// The headless device, which can also note down the writes into the back
+// buffer while `recording` is set.
+class RecordingDevice : public headless::HeadlessDevice {
+ public:
+  bool recording = false;
+  FrameWork work;
+
+  platform::SurfaceResult blitFast(platform::Surface* target, int x, int y,
+                                   platform::Surface* source, const platform::Rect& from) override {
+    if (recording && target == backBuffer()) {
+      const auto [it, added] = sources_.try_emplace(source, static_cast<int>(sources_.size()));
+      work.writes.push_back({false, 0, it->second, from, x, y});
+      ++work.strips;
+    }
+    return HeadlessDevice::blitFast(target, x, y, source, from);
+  }
+
+  platform::SurfaceResult colourFill(platform::Surface* target, uint32_t pixel) override {
+    if (recording && target == backBuffer()) work.writes.push_back({true, pixel, 0, {}, 0, 0});
+    return HeadlessDevice::colourFill(target, pixel);
+  }
+
+ private:
+  std::map<const platform::Surface*, int> sources_;
+};
+
+// The state the frame loop has when iteration `frame` begins, the worst case
+// with both row spacings at 1.0.
+void prepare(bool worstCase) {
+  if (worstCase) intro.rowStepA = intro.rowStepB = 1.0f;
+}
+
+// Runs the show to `frame` and then, once the pump of that iteration has
+// come, calls `atFrame` at the start of every iteration until it returns
+// false; Escape then ends the run. Returns whether the show got that far.
+template <typename AtFrame>
+bool runShowTo(headless::HeadlessDevice& device, int frame, AtFrame atFrame) {
+  bool reached = false;
+  bool ending = false;
+  device.onPump = [&](headless::HeadlessDevice& d, int pump) {
+    if (pump < frame || ending) return;
+    reached = true;
+    if (!atFrame(pump)) {
+      ending = true;
+      d.setKey(KeyEscape, true);
+    }
+  };
+  runIntro(device);
+  return reached;
+}
+
+// The writes of one frame, recorded once per frame.
+const FrameWork& workOf(int frame, bool worstCase) {
+  static std::map<std::pair<int, bool>, FrameWork> recorded;
+  const auto key = std::make_pair(frame, worstCase);
+  if (const auto found = recorded.find(key); found != recorded.end()) return found->second;
+  RecordingDevice device;
+  runShowTo(device, frame, [&](int pump) {
+    device.recording = pump == frame;
+    if (pump == frame) prepare(worstCase);
+    return pump == frame;
+  });
+  return recorded[key] = std::move(device.work);
+}
+
+// Every iteration from `frame` on composes that same frame again: the intro's
+// state is put back to what it was when the frame first began. The timer runs
+// from the start of one iteration to the start of the next, so it takes in
+// the flip, the sound of one frame, the keyboard poll and the composition.
+void ShowFrame(benchmark::State& state, int frame, bool worstCase) {
+  headless::HeadlessDevice device;
+  IntroState start;
+  const bool reached = runShowTo(device, frame, [&](int pump) {
+    if (pump == frame) {
+      prepare(worstCase);
+      start = intro;
+      return true;
+    }
+    if (!state.KeepRunning()) return false;
+    intro = start;
+    return true;
+  });
+  if (!reached) state.SkipWithError("the show did not reach the frame");
+  state.counters["strips"] = workOf(frame, worstCase).strips;
+}
+
+// The same fills with memset and the same copies with memcpy, between plain
+// buffers of the same sizes.
+void Baseline(benchmark::State& state, int frame, bool worstCase) {
+  const FrameWork& work = workOf(frame, worstCase);
+  constexpr size_t kScreenPixels = 800 * 600;
+  constexpr size_t kSpriteWidth = 800;
+  std::vector<uint32_t> screen(kScreenPixels, 0);
+  std::vector<uint32_t> sprites(1201 * kSpriteWidth, 0x123456);
+  for (auto _ : state) {
+    for (const Write& write : work.writes) {
+      if (write.fill) {
+        std::memset(screen.data(), static_cast<int>(write.pixel & 0xff), kScreenPixels * 4);
+      } else {
+        std::memcpy(&screen[static_cast<size_t>(write.y) * 800 + static_cast<size_t>(write.x)],
+                    &sprites[static_cast<size_t>(write.source) * kSpriteWidth +
+                             static_cast<size_t>(write.from.x)],
+                    static_cast<size_t>(write.from.width) * 4);
+      }
+    }
+    benchmark::DoNotOptimize(screen.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["strips"] = work.strips;
+}
+
+std::string frameName(int frame, bool worstCase) {
+  return worstCase ? "WorstCase" : "Frame" + std::to_string(frame);
+}
+
+std::string baselineName(int frame, bool worstCase) {
+  return frameName(frame, worstCase) + "Baseline";
+}
+
+void registerFrame(int frame, bool worstCase) {
+  benchmark::RegisterBenchmark(frameName(frame, worstCase).c_str(), ShowFrame, frame, worstCase)
+      ->Iterations(kIterations)
+      ->Repetitions(kRepetitions)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(baselineName(frame, worstCase).c_str(), Baseline, frame, worstCase)
+      ->Iterations(kIterations)
+      ->Repetitions(kRepetitions)
+      ->Unit(benchmark::kMicrosecond);
+}
+
+// The runtime opened with a screen, for the cut alone.
+void BuildStrips(benchmark::State& state) {
+  headless::HeadlessDevice device;
   OpenRuntime(device);
   InitSprites();
   OpenScreen(800, 600, 32, "bench");
-}
-
-// Strips 0..1199, each 800 pixels wide, grabbed from a patterned buffer.
-void makeStrips() {
-  for (int n = 0; n < 1200; ++n) {
-    FillScreen(n & 255, (n >> 2) & 255, 7);
-    GrabScreenArea(n, 0, n % 600, 800, 1, 0);
-  }
-}
-
-void DensestFrame(benchmark::State& state) {
-  headless::HeadlessDevice device;
-  openRuntime(device);
-  makeStrips();
-  zeroIntroState();
-  buildWaveTable();
-  intro.rowStepA = intro.rowStepB = 1.0f;
-  for (auto _ : state) drawPictures();
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kDensestBytes));
-  ShutdownRuntime();
-}
-
-void CopyOfTheSameBytes(benchmark::State& state) {
-  // The same pixels copied row by row into a screen-sized buffer.
-  std::vector<uint32_t> from(1200 * 800, 1);
-  std::vector<uint32_t> to(800 * 600, 0);
-  for (auto _ : state) {
-    for (int row = 0; row < 1197; ++row) {
-      std::memcpy(&to[size_t(row % 599) * 800 + 300], &from[size_t(row) * 800], 500 * 4);
-    }
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kDensestBytes));
-}
-
-struct PictureFiles {
-  PictureFiles() {
-    dir = std::filesystem::temp_directory_path() / "drifnox-bench-pictures";
-    std::filesystem::create_directories(dir);
-    ka = media::encodeJpeg(media::drawHorizon(800, 600), 90);
-    lo = media::encodeJpeg(media::drawRings(800, 600), 90);
-    std::ofstream(dir / "ka.jp", std::ios::binary)
-        .write(reinterpret_cast<char*>(ka.data()), ka.size());
-    std::ofstream(dir / "lo.jp", std::ios::binary)
-        .write(reinterpret_cast<char*>(lo.data()), lo.size());
-  }
-  std::filesystem::path dir;
-  std::vector<uint8_t> ka, lo;
-};
-
-PictureFiles& pictures() {
-  static PictureFiles files;
-  return files;
-}
-
-void BuildStrips(benchmark::State& state) {
-  const auto previous = std::filesystem::current_path();
-  std::filesystem::current_path(pictures().dir);
-  headless::HeadlessDevice device;
-  openRuntime(device);
   for (auto _ : state) buildStrips();
   ShutdownRuntime();
-  std::filesystem::current_path(previous);
 }
 
 void DecodeBothPictures(benchmark::State& state) {
   for (auto _ : state) {
-    for (const auto* bytes : {&pictures().ka, &pictures().lo}) {
+    for (const auto* bytes : {&workspace->ka, &workspace->lo}) {
       decode::RgbImage image;
       decode::decodeJpeg(bytes->data(), bytes->size(), image);
       benchmark::DoNotOptimize(image.rgb.data());
@@ -107,17 +237,30 @@ void DecodeBothPictures(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(DensestFrame);
-BENCHMARK(CopyOfTheSameBytes);
-BENCHMARK(BuildStrips)->Unit(benchmark::kMillisecond);
-BENCHMARK(DecodeBothPictures)->Unit(benchmark::kMillisecond);
-
 int main(int argc, char** argv) {
+  // Repetitions of the frames and of their baselines take turns in a random
+  // order, so a change in the machine's load falls on both alike. Arguments
+  // given later override this.
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  argc = static_cast<int>(args.size());
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  Workspace files;
+  workspace = &files;
+  for (const int frame : kShowFrames) registerFrame(frame, false);
+  registerFrame(kWorstCaseFrame, true);
+  benchmark::RegisterBenchmark("BuildStrips", BuildStrips)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("DecodeBothPictures", DecodeBothPictures)
+      ->Unit(benchmark::kMillisecond);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("DensestFrame", "CopyOfTheSameBytes", 1.5);
+  for (const int frame : kShowFrames) {
+    reporter.printRatio(frameName(frame, false), baselineName(frame, false), kFrameTarget);
+  }
+  reporter.printRatio(frameName(kWorstCaseFrame, true), baselineName(kWorstCaseFrame, true));
   reporter.printRatio("BuildStrips", "DecodeBothPictures");
   benchmark::Shutdown();
   return 0;

@@ -1,5 +1,6 @@
 // The software mixer's cost for one second of output, against copying the
-// same number of bytes.
+// same number of bytes: resampling (a mixer that may not record its loops),
+// and playing on from the recording of a loop that has played once.
 #include "platform/soft/mixer.h"
 
 #include <benchmark/benchmark.h>
@@ -30,16 +31,20 @@ std::vector<uint8_t> tunePcm() {
   return bytes;
 }
 
-void BM_MixOneSecond(benchmark::State& state) {
+void mixOneSecond(benchmark::State& state, size_t replayLimit) {
   const std::vector<uint8_t> pcm = tunePcm();
   platform::SoundFormat format;
   format.samplesPerSecond = 11025;
-  soft::Mixer mixer(kOut);
+  soft::Mixer mixer(kOut, replayLimit);
   for (int64_t v = 0; v < state.range(0); ++v) {
     soft::Voice* voice = mixer.add(format, pcm.data(), static_cast<uint32_t>(pcm.size()));
     mixer.play(voice, true);
   }
   std::vector<int16_t> out(2 * kBlock);
+  // Past the first pass of the loop (and the frames that check it).
+  for (int second = 0; second < 4; ++second) {
+    for (size_t done = 0; done < kOut; done += kBlock) mixer.mix(out.data(), kBlock);
+  }
   for (auto _ : state) {
     for (size_t done = 0; done < kOut; done += kBlock) {
       mixer.mix(out.data(), kBlock);
@@ -53,7 +58,15 @@ void BM_MixOneSecond(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+void BM_MixOneSecond(benchmark::State& state) {
+  mixOneSecond(state, 0);
+}
 BENCHMARK(BM_MixOneSecond)->Arg(1)->Arg(2);
+
+void BM_MixOneSecondReplayed(benchmark::State& state) {
+  mixOneSecond(state, soft::Mixer::kDefaultReplayLimit);
+}
+BENCHMARK(BM_MixOneSecondReplayed)->Arg(1)->Arg(2);
 
 void BM_CopyOneSecond(benchmark::State& state) {
   const std::vector<int16_t> source(2 * kOut, 7);
@@ -76,6 +89,7 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatio("BM_MixOneSecond", "BM_CopyOneSecond");
+  reporter.printRatio("BM_MixOneSecondReplayed", "BM_CopyOneSecond");
   benchmark::Shutdown();
   return 0;
 }

@@ -2,12 +2,13 @@
 //
 // The runtime layer (platform/*.cpp) builds every operation the intro calls
 // out of these primitives, once for all back ends; each back end implements
-// them (platform/dx7, platform/sdl, platform/headless; platform/soft holds
-// what sdl and headless share). The primitives are shaped after what Win32
-// and DirectX 7 offer, so on Windows each is about one system call; the other
-// back ends give each the same meaning, or, where they have nothing like it,
-// make it succeed without effect (marked "no effect" below). A back end's own
-// header opens with what it cannot do.
+// them (platform/dx7, platform/sdl, platform/web, platform/headless;
+// platform/soft holds what all but dx7 share, platform/pacing the show's
+// clock). The primitives are shaped after what Win32 and DirectX 7 offer, so
+// on Windows each is about one system call; the other back ends give each the
+// same meaning, or, where they have nothing like it, make it succeed without
+// effect (marked "no effect" below). A back end's own header opens with what
+// it cannot do.
 //
 // Words used here and in the runtime layer:
 //   picture frame (frame)  one composed image: what one iteration draws into
@@ -18,7 +19,11 @@
 //                          one frame.
 //   flip                   the back buffer and the front (primary) surface
 //                          change places at a vertical blank, showing the
-//                          frame; the only pace of the show.
+//                          frame.
+//   tick                   the instant a frame is due: the show runs at 60
+//                          frames a second (platform/pacing), whatever the
+//                          display refreshes at; every iteration takes one,
+//                          whether its flip shows a frame or not.
 //   vertical blank         the start of a display refresh: the real one where
 //                          the display gives it, else an emulated one on a
 //                          clock, or on the headless device a virtual one
@@ -90,10 +95,11 @@ struct SoundFormat {
 // false for WA_INACTIVE.
 using ActivationHandler = void (*)(bool active);
 
-// In the notes below, "dx7:", "sdl:" and "headless:" say what a method does
-// on that back end where it is more than its one-line meaning. The headless
-// device also logs its set-up and release calls (HeadlessDevice::calls), and
-// a test can make each set-up step fail (headless::Step).
+// In the notes below, "dx7:", "sdl:", "web:" and "headless:" say what a
+// method does on that back end where it is more than its one-line meaning.
+// The headless device also logs its set-up and release calls
+// (HeadlessDevice::calls), and a test can make each set-up step fail
+// (headless::Step).
 class Device {
  public:
   virtual ~Device() = default;
@@ -106,10 +112,12 @@ class Device {
   //   sdl: starts SDL's video (refusing its invisible offscreen and dummy
   //        drivers unless asked for) and makes the window hidden at the
   //        desktop's origin and size.
+  //   web: SDL's web video; the window is the page's canvas.
   virtual bool createWindow(ActivationHandler onActivate) = 0;
   // Gives the window its title and places it at (0, 0), width x height.
   //   sdl: the window keeps the desktop's size; the mode becomes its logical
   //        size instead (setDisplayMode).
+  //   web: sizes the canvas; the page scales it.
   virtual bool placeWindow(const char* title, int width, int height) = 0;
   // Shows the window maximised and in front, and disables it for mouse and
   // keyboard messages (input comes from the input devices).
@@ -124,12 +132,25 @@ class Device {
   // handler here; no message, a quit or close request included, ends the run.
   //   sdl: window focus events are the activations; every other event is
   //        dropped.
+  //   web: the canvas's focus and the page's visibility are the activations;
+  //        while inactive each pump also waits one tick of the show's clock,
+  //        so the page gets its turn.
   //   headless: runs the test's onPump script, then delivers the posted
   //        activations (only while the window is shown) and drops quits.
   virtual void pumpMessages() = 0;
+  // The signal that asked the program to end, or 0. The runtime reads it as
+  // Escape held down, so the run ends the normal way (main then exits with
+  // 128 + the signal's number).
+  //   dx7: always 0 (a GUI program gets no console signals).
+  //   sdl: SIGINT, SIGTERM or SIGHUP, taken by a thread of its own.
+  //   web: 1 once the page asked the show to end (to restart it).
+  //   headless: what the test asked for (requestEnd).
+  virtual int endRequest() = 0;
   // A modal message box; returns its result (1 for OK).
   //   sdl: SDL's simple message box; with no display to show it on, the text
-  //        goes to standard error as "TITLE: TEXT" and the result is 0.
+  //        goes to standard error as "TITLE: TEXT" and the result is 0. An end
+  //        request (endRequest) closes the box; the result is then 0.
+  //   web: the page shows it over the canvas; answered OK at once.
   //   headless: recorded for the test (messageBoxes), answered with OK.
   virtual int messageBox(const char* title, const char* text, int flags) = 0;
 
@@ -138,22 +159,25 @@ class Device {
 
   // The display object (DirectDraw 7).
   //   sdl: the renderer with vsync (SDL's software renderer where OpenGL
-  //        would be rasterised on the CPU) and the emulated vertical blank
-  //        at the desktop's refresh rate.
+  //        would be rasterised on the CPU).
+  //   web: nothing to make beyond the canvas.
   virtual bool createDisplay() = 0;
   virtual void releaseDisplay() = 0;  // the desktop gets its own mode back
   // Whether the display object offers Direct3D 7. Nothing is ever drawn in
   // 3D; the answer only decides a start-up check.
-  //   sdl: true once the renderer exists.  headless: true unless failed.
+  //   sdl: true once the renderer exists.  web: true once the canvas does.
+  //   headless: true unless failed.
   virtual bool queryDirect3D() = 0;
   // Exclusive full screen on the screen window; setNormalMode leaves it.
   //   sdl: desktop full screen: the desktop's mode is never switched.
+  //   web: nominal; the canvas is the page's own.
   virtual bool setExclusiveMode() = 0;
   virtual void setNormalMode() = 0;
   // The display mode, at the display's default refresh rate.
   //   sdl: only 32 bits per pixel; the mode becomes the renderer's logical
   //        size, scaled to the desktop with its aspect kept, black bars
   //        around.
+  //   web: only 32 bits per pixel; the canvas's size in pixels.
   //   headless: only 32 bits per pixel, and only in exclusive mode.
   virtual bool setDisplayMode(int width, int height, int bitsPerPixel) = 0;
   // The primary surface with one back buffer, both of the mode's size.
@@ -166,26 +190,35 @@ class Device {
   // (platform/pixel.h).
   //   sdl: from the window's pixel format.  headless: Options::redHigh.
   virtual bool redInHighByte() = 0;
-  // The flip: shows the back buffer at the next vertical blank, waiting for
-  // it. Lost when the chain's surfaces were lost.
-  //   dx7: Flip(DDFLIP_WAIT), then the emulated vertical blank where the flip
-  //        returned sooner than one refresh period.
-  //   sdl: presents the new front surface through the texture with vsync,
-  //        then waits for the emulated vertical blank.
-  //   headless: no real time passes; the image goes to onImage and one
-  //        flip's worth of sound (sound rate / refresh rate sound frames, the
-  //        remainder carried) is mixed and goes to onSound.
+  // The flip: shows the back buffer at the first vertical blank after the
+  // show's next tick (platform/pacing), waiting for the tick; a frame a whole
+  // period late is not shown, so the show keeps 60 frames a second whatever
+  // the display refreshes at. Lost when the chain's surfaces were lost.
+  //   dx7: Flip(DDFLIP_WAIT) at the tick; the blank follows on its own.
+  //   sdl: presents the new front surface through the texture at the tick,
+  //        with vsync.
+  //   web: copies it to the canvas at the tick, yielding to the page while
+  //        it waits.
+  //   headless: no real time passes; the virtual clock moves to the first
+  //        blank after the tick that no image took yet, the image goes to
+  //        onImage, and the sound up to that blank to onSound.
   virtual SurfaceResult flip() = 0;
+  // Waits one vertical blank, showing nothing: the blank the next frame
+  // would be shown at. The frame loop's pace while nothing is shown.
+  //   dx7, sdl: the show's next tick (their blank is only known by showing).
+  //   web: the show's next tick, yielding to the page.
+  //   headless: the first blank after the tick; its sound goes to onSound.
+  virtual void waitForVerticalBlank() = 0;
   // Gives every lost surface its memory back.
   //   dx7: RestoreAllSurfaces; the pixels are not restored.
-  //   sdl, headless: the pixels are kept.
+  //   sdl, web, headless: the pixels are kept.
   virtual void restoreAllSurfaces() = 0;
 
   // --- Surfaces: off-screen plain surfaces in the screen's pixel format,
   // copies between surfaces, fills, locks and text.
 
   // Null when it can't be made. A surface made after a loss works at once.
-  //   sdl, headless: at most 2^28 pixels.
+  //   sdl, web, headless: at most 2^28 pixels.
   virtual Surface* createSurface(int width, int height) = 0;
   virtual void releaseSurface(Surface* surface) = 0;
   // Copies `source` (already clipped to both surfaces) to (x, y) of `target`,
@@ -196,7 +229,7 @@ class Device {
   // Fills the whole surface with one raw pixel value.
   virtual SurfaceResult colourFill(Surface* target, uint32_t pixel) = 0;
   // The surface's pixels until unlock, waiting while the blitter is busy.
-  //   sdl, headless: CPU memory; unlock has no effect.
+  //   sdl, web, headless: CPU memory; unlock has no effect.
   virtual SurfaceResult lock(Surface* surface, PixelLock& pixels) = 0;
   virtual void unlock(Surface* surface) = 0;
 
@@ -204,7 +237,7 @@ class Device {
   // default font; null when none can be had (a lost surface, for one).
   //   dx7: GDI's stock system font, alignment that draws at and advances the
   //        current position.
-  //   sdl, headless: the embedded caption font (platform/soft/font.h).
+  //   sdl, web, headless: the embedded caption font (platform/soft/font.h).
   virtual TextContext* getTextContext(Surface* surface) = 0;
   virtual void releaseTextContext(Surface* surface, TextContext* context) = 0;
   // Width in pixels of the whole text.
@@ -212,7 +245,7 @@ class Device {
   // Draws the text with its top-left corner at (x, y) in the colour, on a
   // transparent background or else an opaque one, clipped to the surface;
   // returns its advance in pixels.
-  //   sdl, headless: the opaque background is white.
+  //   sdl, web, headless: the opaque background is white.
   virtual int drawText(TextContext* context, int x, int y, const char* text, uint8_t red,
                        uint8_t green, uint8_t blue, bool transparent) = 0;
 
@@ -220,9 +253,9 @@ class Device {
   // Key states are indexed by DirectInput scan code, bit 7 set while down.
 
   // The input object (DirectInput 7).
-  //   sdl: needs SDL's video started; no other effect.
+  //   sdl, web: needs SDL's video started; no other effect.
   virtual bool createInput() = 0;
-  virtual void releaseInput() = 0;  // sdl: no effect
+  virtual void releaseInput() = 0;  // sdl, web: no effect
   // The system keyboard with the 256-byte key-state format.
   virtual bool createKeyboard() = 0;
   virtual void releaseKeyboard() = 0;
@@ -233,16 +266,16 @@ class Device {
   virtual bool acquireKeyboard() = 0;
   virtual void unacquireKeyboard() = 0;
   // The state of every key now; false while the keyboard is not acquired.
-  //   sdl: SDL's key states mapped to scan codes (platform/sdl/keymap.h).
+  //   sdl, web: SDL's key states mapped to scan codes (platform/sdl/keymap.h).
   //   headless: the keys the test set (setKey).
   virtual bool readKeyboard(uint8_t state[256]) = 0;
   // The system mouse with its data format set. The intro never reads it.
-  //   sdl: no effect beyond needing the input object.
+  //   sdl, web: no effect beyond needing the input object.
   virtual bool createMouse() = 0;
-  virtual void unacquireMouse() = 0;  // sdl: leaves relative mouse mode
-  virtual void releaseMouse() = 0;    // sdl: no effect
+  virtual void unacquireMouse() = 0;  // sdl: leaves relative mouse mode; web: no effect
+  virtual void releaseMouse() = 0;    // sdl, web: no effect
   // Lets the cursor leave any rectangle it was confined to.
-  //   sdl: releases the window's mouse grab and confinement.
+  //   sdl: releases the window's mouse grab and confinement.  web: no effect.
   virtual void releaseCursorClip() = 0;
 
   // --- Sound: the sound device and its buffers. A buffer holds a whole sound
@@ -252,16 +285,31 @@ class Device {
   //   dx7: DirectSound at priority level, with its primary buffer.
   //   sdl: SDL's audio, on its own, at 48000 sound frames a second (or what
   //        the device gives), fed by the software mixer on SDL's thread.
+  //   web: SDL's Web Audio output at the page's rate, fed by the mixer.
   //   headless: a virtual card at Options::soundRate, heard through onSound.
   virtual bool openSound() = 0;
   virtual void closeSound() = 0;
   // A stopped buffer at its first sound frame holding a copy of the PCM.
   //   dx7: a secondary buffer with frequency, pan and volume control, global
   //        focus.
-  //   sdl, headless: a voice of the software mixer (16-bit, one or two
+  //   sdl, web, headless: a voice of the software mixer (16-bit, one or two
   //        channels).
   virtual SoundBuffer* createSoundBuffer(const SoundFormat& format, const uint8_t* data,
                                          uint32_t bytes) = 0;
+  // As createSoundBuffer, handing the PCM block over: a back end that plays
+  // from CPU memory keeps this very block instead of a copy. `pcm` is empty
+  // afterwards, whatever the result. Null when memory can't be had.
+  //   dx7: copies it into the secondary buffer (this default).
+  //   sdl, web, headless: the mixer's voice keeps the block of a stereo format.
+  virtual SoundBuffer* createSoundBufferFrom(const SoundFormat& format,
+                                             std::vector<uint8_t>&& pcm) {
+    SoundBuffer* sound = nullptr;
+    if (pcm.size() <= UINT32_MAX) {
+      sound = createSoundBuffer(format, pcm.data(), static_cast<uint32_t>(pcm.size()));
+    }
+    pcm = {};
+    return sound;
+  }
   virtual void releaseSoundBuffer(SoundBuffer* sound) = 0;
   virtual void stopSound(SoundBuffer* sound) = 0;    // keeps its position
   virtual void rewindSound(SoundBuffer* sound) = 0;  // to the first sound frame
@@ -270,14 +318,19 @@ class Device {
   virtual bool playSound(SoundBuffer* sound, bool loop) = 0;
   // From now on the buffer plays this many sound frames a second, whatever
   // its format says; speed and pitch change together.
-  //   sdl, headless: the mixer resamples to the output rate.
+  //   sdl, web, headless: the mixer resamples to the output rate.
   virtual bool setSoundFrequency(SoundBuffer* sound, uint32_t framesPerSecond) = 0;
 
   // --- Files.
 
   // The whole file, opened for reading with read sharing; false when it does
-  // not exist, can't be opened or its contents can't be held in memory.
-  //   sdl, headless: regular files only, through the C library.
+  // not exist, can't be opened, is not a regular file (a FIFO, a folder, a
+  // device: refused without waiting on it) or its contents can't be held in
+  // memory.
+  //   dx7: disk files only (GetFileType).
+  //   sdl, web, headless: opened without blocking, then checked with fstat;
+  //        on the web in emscripten's file system, which holds what the page
+  //        fetched or the visitor chose.
   virtual bool readFile(const char* name, std::vector<uint8_t>& bytes) = 0;
 };
 

@@ -15,9 +15,22 @@ void reacquireKeyboard() {
 }
 }  // namespace
 
+namespace {
+// A request to end the program (a signal) reads as Escape held down, so the
+// run ends the one way it can: the frame loop's own Escape test, then the
+// normal shutdown.
+int endRequestedSnapshot() {
+  auto& keys = state().keys;
+  keys.fill(0);
+  keys[KeyEscape] = 0x80;
+  return 1;
+}
+}  // namespace
+
 int PollKeyboard() {
   auto& s = state();
   if (!s.keyboardMade) return 0;
+  if (device().endRequest()) return endRequestedSnapshot();
   if (!s.keyboardPolled) {
     s.keyboardPolled = true;
     device().setKeyboardCooperation();
@@ -36,5 +49,5 @@ int PollKeyboard() {
 
 int IsKeyDown(int key) {
   if (key < 0 || key > 255) return 0;
-  return state().keys[static_cast<size_t>(key)] & 0x80;
+  return state().keys[static_cast<size_t>(key)] & platform::kKeyDown;
 }

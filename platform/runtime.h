@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/key_states.h"
+
 namespace platform {
 class Device;
 }
@@ -25,9 +27,9 @@ void ShutdownRuntime();
 // 1 while the screen window is the active window.
 extern int screenActive;
 
-// The scan code of Escape. Key states are indexed by DirectInput scan code on
-// every back end; tests and tools press Escape by this constant too.
-constexpr int KeyEscape = 1;
+// The scan code of Escape (platform/key_states.h). Tests and tools press
+// Escape by this constant too.
+constexpr int KeyEscape = platform::kScanCodeEscape;
 
 // Set-up and release, in pairs; OpenRuntime and ShutdownRuntime run the ones
 // that the start-up checks do not.

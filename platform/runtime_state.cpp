@@ -1,5 +1,7 @@
 #include "platform/runtime_state.h"
 
+#include <utility>
+
 #include "platform/pixel.h"
 #include "platform/runtime.h"
 
@@ -22,7 +24,28 @@ platform::Device& device() {
   return *state().device;
 }
 
-std::map<int, Sprite>* sprites() {
+void SpriteTable::put(int number, Sprite sprite) {
+  if (isFlat(number)) {
+    flat_[static_cast<size_t>(number)] = std::move(sprite);
+  } else {
+    others_.insert_or_assign(number, std::move(sprite));
+  }
+}
+
+void SpriteTable::erase(int number) {
+  if (isFlat(number)) {
+    flat_[static_cast<size_t>(number)].reset();
+  } else {
+    others_.erase(number);
+  }
+}
+
+void SpriteTable::clear() {
+  for (auto& slot : flat_) slot.reset();
+  others_.clear();
+}
+
+SpriteTable* sprites() {
   return state().store ? &state().store->sprites : nullptr;
 }
 

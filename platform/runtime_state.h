@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,17 +28,61 @@ struct Sound {
   platform::SoundBuffer* buffer = nullptr;
 };
 
+// Sprites by any 32-bit number. The numbers the intro draws every frame (0 to
+// 1199, 1000 among them) sit in a flat table indexed by number; every other
+// number, negative or huge, falls back to an ordered map.
+class SpriteTable {
+ public:
+  static constexpr int kFlatNumbers = 1200;
+
+  SpriteTable() : flat_(kFlatNumbers) {}
+
+  Sprite* find(int number) {
+    if (isFlat(number)) {
+      auto& slot = flat_[static_cast<size_t>(number)];
+      return slot ? &*slot : nullptr;
+    }
+    const auto found = others_.find(number);
+    return found == others_.end() ? nullptr : &found->second;
+  }
+  // Puts `sprite` under `number`, replacing what was there (without
+  // releasing its surface: that is the caller's).
+  void put(int number, Sprite sprite);
+  // Forgets the sprite of `number`, if any; its surface is the caller's.
+  void erase(int number);
+  // Calls visit(number, sprite) for every sprite, in ascending number order.
+  template <typename Visit>
+  void forEach(Visit visit) const;
+  void clear();
+
+ private:
+  static bool isFlat(int number) { return number >= 0 && number < kFlatNumbers; }
+  std::vector<std::optional<Sprite>> flat_;
+  std::map<int, Sprite> others_;
+};
+
+template <typename Visit>
+void SpriteTable::forEach(Visit visit) const {
+  auto other = others_.begin();
+  for (; other != others_.end() && other->first < 0; ++other) visit(other->first, other->second);
+  for (int number = 0; number < kFlatNumbers; ++number) {
+    if (const auto& slot = flat_[static_cast<size_t>(number)]) visit(number, *slot);
+  }
+  for (; other != others_.end(); ++other) visit(other->first, other->second);
+}
+
 // The object lists live in a store of their own, made by InitObjectStore.
 struct ObjectStore {
-  std::map<int, Sprite> sprites;
+  SpriteTable sprites;
   std::map<int, Sound> sounds;
 };
 
 struct PictureDecoder {
   bool (*recognises)(const uint8_t* data, size_t size);
-  bool (*decode)(const uint8_t* data, size_t size, decode::RgbImage& image);
+  bool (*decode)(const uint8_t* data, size_t size, decode::PictureSink& sink);
 };
-using SoundDecoder = bool (*)(const uint8_t* data, size_t size, decode::DecodedTune& tune);
+using SoundDecoder = bool (*)(const uint8_t* data, size_t size, decode::DecodedTune& tune,
+                              decode::PcmLength length);
 
 struct Colour {
   uint8_t red = 0;
@@ -55,8 +100,16 @@ struct Drawing {
   int mode = 0;
 };
 
+// One budget for everything a picture costs: its sprite (4 bytes a pixel),
+// the strips the show cuts from it (one per screen row, each as wide as the
+// picture) and the decoder's working memory. A 48-megapixel photo (8064 x
+// 6048: 186 MiB of sprite and 18.5 MiB of strips) fits; a small file that
+// states a larger picture can't make the load take more.
+constexpr uint64_t kPictureBudget = uint64_t{240} << 20;
+
 struct State {
   platform::Device* device = nullptr;
+  uint64_t pictureBudget = kPictureBudget;  // lowered only by fuzzing, to keep it fast
 
   std::unique_ptr<ObjectStore> store;
   std::vector<PictureDecoder> pictureDecoders;
@@ -88,8 +141,8 @@ struct State {
 State& state();
 platform::Device& device();
 
-// The store's sprite list, or null before InitObjectStore.
-std::map<int, Sprite>* sprites();
+// The store's sprite table, or null before InitObjectStore.
+SpriteTable* sprites();
 std::map<int, Sound>* sounds();
 
 // A colour as a 32-bit pixel of the open screen (platform/pixel.h), each

@@ -1,5 +1,5 @@
-// The exclusive full-screen display: opening it, page flipping with lost
-// surface recovery, filling the back buffer.
+// The exclusive full-screen display: opening it, page flipping paced by the
+// show's clock with lost surface recovery, filling the back buffer.
 #include "platform/runtime.h"
 #include "platform/runtime_state.h"
 
@@ -12,7 +12,7 @@ void closeScreen() {
   auto& s = state();
   EndScreenDrawing();
   if (auto* list = sprites()) {
-    for (auto& [number, sprite] : *list) device().releaseSurface(sprite.surface);
+    list->forEach([](int, const Sprite& sprite) { device().releaseSurface(sprite.surface); });
     list->clear();
   }
   if (s.exclusive) device().setNormalMode();
@@ -71,12 +71,22 @@ void recoverLostSurfaces() {
 }
 }  // namespace
 
+// Every call takes one tick of the show's clock, whether it shows a frame or
+// not: while the window is inactive (nothing is shown) and after a flip that
+// failed it waits for the blank instead, so the show keeps real time, in step
+// with its music, and the processor rests.
 void FlipBuffers() {
   auto& s = state();
   EndScreenDrawing();
   if (s.windowMade) device().pumpMessages();
-  if (!screenActive || !s.chainMade) return;
-  if (device().flip() == platform::SurfaceResult::Lost) recoverLostSurfaces();
+  if (!s.chainMade) return;
+  if (!screenActive) {
+    device().waitForVerticalBlank();
+    return;
+  }
+  const platform::SurfaceResult flipped = device().flip();
+  if (flipped == platform::SurfaceResult::Lost) recoverLostSurfaces();
+  if (flipped != platform::SurfaceResult::Ok) device().waitForVerticalBlank();
   s.drawingTarget = device().backBuffer();
 }
 

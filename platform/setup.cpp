@@ -32,9 +32,9 @@ void RegisterOggDecoder() {
 int RegisterJpegDecoder() {
   auto& decoders = state().pictureDecoders;
   for (const auto& decoder : decoders) {
-    if (decoder.decode == &decode::decodeJpeg) return 1;
+    if (decoder.decode == &decode::decodeJpegRows) return 1;
   }
-  decoders.push_back({&decode::looksLikeJpeg, &decode::decodeJpeg});
+  decoders.push_back({&decode::looksLikeJpeg, &decode::decodeJpegRows});
   return 1;
 }
 

@@ -2,7 +2,12 @@
 // buffer, copied onto it with clipping.
 #include <algorithm>
 #include <cstdint>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/pixel.h"
 #include "platform/runtime.h"
 #include "platform/runtime_state.h"
 
@@ -14,9 +19,7 @@ namespace {
 
 runtime::Sprite* findSprite(int number) {
   auto* list = runtime::sprites();
-  if (!list) return nullptr;
-  auto found = list->find(number);
-  return found == list->end() ? nullptr : &found->second;
+  return list ? list->find(number) : nullptr;
 }
 
 const runtime::PictureDecoder* pictureDecoderFor(const std::vector<uint8_t>& bytes) {
@@ -26,51 +29,111 @@ const runtime::PictureDecoder* pictureDecoderFor(const std::vector<uint8_t>& byt
   return nullptr;
 }
 
-// A surface of the picture's size holding its pixels in the screen's format.
-platform::Surface* makePictureSurface(const decode::RgbImage& image) {
-  platform::Surface* surface = device().createSurface(image.width, image.height);
-  if (!surface) return nullptr;
-  platform::PixelLock pixels;
-  if (device().lock(surface, pixels) != SurfaceResult::Ok) {
-    device().releaseSurface(surface);
-    return nullptr;
+// Decodes a picture straight into the rows of a new surface in the screen's
+// pixel format, with no RGB copy of the whole picture on the way.
+class SurfaceSink final : public decode::PictureSink {
+ public:
+  SurfaceSink() = default;
+  SurfaceSink(const SurfaceSink&) = delete;
+  SurfaceSink& operator=(const SurfaceSink&) = delete;
+  ~SurfaceSink() {
+    if (surface_) unlockAndRelease();
   }
-  const uint8_t* rgb = image.rgb.data();
-  for (int y = 0; y < image.height; ++y) {
-    uint32_t* row = pixels.pixels + static_cast<ptrdiff_t>(y) * pixels.pitch;
-    for (int x = 0; x < image.width; ++x, rgb += 3) {
-      row[x] = runtime::packColour(rgb[0], rgb[1], rgb[2]);
+
+  uint64_t libraryBudget(int width, int height) override {
+    const uint64_t sprite = uint64_t(width) * uint64_t(height) * 4;
+    const uint64_t strips = uint64_t(std::max(state().screenHeight, 0)) * uint64_t(width) * 4;
+    const uint64_t budget = state().pictureBudget;
+    if (sprite + strips >= budget) return 0;
+    width_ = width;
+    height_ = height;
+    return budget - sprite - strips;
+  }
+
+  bool begin() override {
+    surface_ = device().createSurface(width_, height_);
+    if (!surface_) return false;
+    if (device().lock(surface_, pixels_) != SurfaceResult::Ok) {
+      device().releaseSurface(surface_);
+      surface_ = nullptr;
+      return false;
     }
+    return true;
   }
-  device().unlock(surface);
-  return surface;
+
+  void putRow(int y, const uint8_t* rgb) override {
+    uint32_t* row = pixels_.pixels + static_cast<ptrdiff_t>(y) * pixels_.pitch;
+    const bool redHigh = state().redHigh;
+    for (int x = 0; x < width_; ++x, rgb += 3) {
+      row[x] = platform::packPixel({rgb[0], rgb[1], rgb[2]}, redHigh);
+    }
+    rowsPut_ = y + 1;
+  }
+
+  // The finished surface, its rows never decoded black; the caller owns it.
+  platform::Surface* take() {
+    for (int y = rowsPut_; y < height_; ++y) {
+      std::fill_n(pixels_.pixels + static_cast<ptrdiff_t>(y) * pixels_.pitch, width_, 0u);
+    }
+    device().unlock(surface_);
+    return std::exchange(surface_, nullptr);
+  }
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+ private:
+  void unlockAndRelease() {
+    device().unlock(surface_);
+    device().releaseSurface(surface_);
+  }
+
+  int width_ = 0;
+  int height_ = 0;
+  int rowsPut_ = 0;
+  platform::Surface* surface_ = nullptr;
+  platform::PixelLock pixels_;
+};
+
+// LoadSpriteFile's steps; allocation failures surface as std::bad_alloc.
+int loadSprite(runtime::SpriteTable& list, int number, const char* fileName, int mode) {
+  std::vector<uint8_t> bytes;
+  if (!device().readFile(fileName, bytes)) return 0;
+  ReleaseSprite(number);
+  const runtime::PictureDecoder* decoder = pictureDecoderFor(bytes);
+  if (!decoder) return 0;
+  runtime::Sprite sprite{nullptr, 0, 0, true, fileName, mode};
+  SurfaceSink sink;
+  if (!decoder->decode(bytes.data(), bytes.size(), sink)) return 0;
+  bytes = {};
+  list.put(number, {});  // the sink still owns the surface if this throws
+  sprite.width = sink.width();
+  sprite.height = sink.height();
+  sprite.surface = sink.take();
+  *list.find(number) = std::move(sprite);
+  return 1;
 }
 
 }  // namespace
 
 int LoadSpriteFile(int number, const char* fileName, int mode) {
   auto* list = runtime::sprites();
-  std::vector<uint8_t> bytes;
-  if (!list || !fileName || !device().readFile(fileName, bytes)) return 0;
-  ReleaseSprite(number);
-  const runtime::PictureDecoder* decoder = pictureDecoderFor(bytes);
-  if (!decoder) return 0;
-  decode::RgbImage image;
-  if (!decoder->decode(bytes.data(), bytes.size(), image)) return 0;
-  bytes = {};
-  platform::Surface* surface = makePictureSurface(image);
-  if (!surface) return 0;
-  (*list)[number] = {surface, image.width, image.height, true, fileName, mode};
-  return 1;
+  if (!list || !fileName) return 0;
+  try {
+    return loadSprite(*list, number, fileName, mode);
+  } catch (const std::bad_alloc&) {
+    // Memory that can't be had fails the load quietly, as a picture that
+    // can't be decoded does.
+    return 0;
+  }
 }
 
 int ReleaseSprite(int number) {
   auto* list = runtime::sprites();
-  if (!list) return 0;
-  auto found = list->find(number);
-  if (found == list->end()) return 0;
-  device().releaseSurface(found->second.surface);
-  list->erase(found);
+  runtime::Sprite* sprite = list ? list->find(number) : nullptr;
+  if (!sprite) return 0;
+  device().releaseSurface(sprite->surface);
+  list->erase(number);
   return 1;
 }
 
@@ -83,9 +146,10 @@ namespace {
 
 // The part of a w x h sprite at (x, y) that lies on the screen, as a source
 // rectangle and its target position; false when none of it does.
-bool clipToScreen(int x, int y, int w, int h, platform::Rect& source, int& targetX, int& targetY) {
-  const int64_t screenW = state().screenWidth;
-  const int64_t screenH = state().screenHeight;
+bool clipToScreen(const runtime::State& s, int x, int y, int w, int h, platform::Rect& source,
+                  int& targetX, int& targetY) {
+  const int64_t screenW = s.screenWidth;
+  const int64_t screenH = s.screenHeight;
   if (x >= screenW || y >= screenH || x <= -int64_t{w} || y <= -int64_t{h}) return false;
   const int64_t left = std::max<int64_t>(0, -int64_t{x});
   const int64_t top = std::max<int64_t>(0, -int64_t{y});
@@ -101,14 +165,16 @@ bool clipToScreen(int x, int y, int w, int h, platform::Rect& source, int& targe
 }  // namespace
 
 int BlitSprite(int number, int x, int y) {
-  runtime::Sprite* sprite = findSprite(number);
-  if (!sprite || !screenActive || !state().drawingTarget) return 0;
+  // Called for every strip of every frame: the state is looked up once.
+  runtime::State& s = state();
+  runtime::Sprite* sprite = s.store ? s.store->sprites.find(number) : nullptr;
+  if (!sprite || !screenActive || !s.drawingTarget) return 0;
   platform::Rect source;
   int targetX = 0;
   int targetY = 0;
-  if (!clipToScreen(x, y, sprite->width, sprite->height, source, targetX, targetY)) return 0;
+  if (!clipToScreen(s, x, y, sprite->width, sprite->height, source, targetX, targetY)) return 0;
   const SurfaceResult result =
-      device().blitFast(state().drawingTarget, targetX, targetY, sprite->surface, source);
+      s.device->blitFast(s.drawingTarget, targetX, targetY, sprite->surface, source);
   if (result == SurfaceResult::Lost) {
     // A picture comes back from its file; a grabbed sprite has none and keeps
     // its restored surface.
@@ -135,11 +201,11 @@ int GrabScreenArea(int number, int x, int y, int width, int height, int mode) {
   platform::Rect onScreen;
   int intoX = 0;
   int intoY = 0;
-  if (clipToScreen(x, y, width, height, onScreen, intoX, intoY)) {
+  if (clipToScreen(state(), x, y, width, height, onScreen, intoX, intoY)) {
     const platform::Rect source{intoX, intoY, onScreen.width, onScreen.height};
     device().blitFast(surface, onScreen.x, onScreen.y, back, source);
   }
-  (*list)[number] = {surface, width, height, false, {}, mode};
+  list->put(number, {surface, width, height, false, {}, mode});
   return 1;
 }
 
@@ -149,9 +215,9 @@ void reloadFileSprites() {
   auto* list = sprites();
   if (!list) return;
   std::vector<std::pair<int, Sprite>> fromFiles;
-  for (const auto& [number, sprite] : *list) {
+  list->forEach([&fromFiles](int number, const Sprite& sprite) {
     if (sprite.fromFile) fromFiles.emplace_back(number, sprite);
-  }
+  });
   for (const auto& [number, sprite] : fromFiles) {
     LoadSpriteFile(number, sprite.fileName.c_str(), sprite.mode);
   }

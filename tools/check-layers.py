@@ -7,10 +7,11 @@ The rules are the README's "Layers, and who may include whom":
   intro/                        the show's folders and platform/runtime.h;
                                 main.cpp also platform/default_device.h
   platform/ (its own files)     its own files and platform/decode/
-  platform/decode/              only itself
-  platform/soft/, a back end    itself, platform/soft/ and platform/'s own
-                                headers but the runtime's (runtime.h,
-                                runtime_state.h)
+  platform/decode/, pacing/     only itself
+  platform/soft/, a back end    itself, platform/soft/, platform/pacing/ and
+                                platform/'s own headers but the runtime's
+                                (runtime.h, runtime_state.h); platform/web/
+                                also platform/sdl/keymap.h (SDL's key states)
 tools/, tests/ and bench/ may include anything. Prints each breach and exits
 with 1 when there is one.
 """
@@ -21,6 +22,7 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SHOW_STEPS = ("effect", "captions", "music")
+SHARED_BY_BACK_ENDS = ("platform/soft/", "platform/pacing/")
 RUNTIME_ONLY = ("platform/runtime.h", "platform/runtime_state.h")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -46,9 +48,11 @@ def allowed(path, header):
         if len(parts) == 2:
             return top_level_platform(header) or header.startswith("platform/decode/")
         own = "platform/" + parts[1] + "/"
-        if parts[1] == "decode":
+        if parts[1] == "web" and header == "platform/sdl/keymap.h":
+            return True
+        if parts[1] in ("decode", "pacing"):
             return header.startswith(own)
-        return (header.startswith(own) or header.startswith("platform/soft/")
+        return (header.startswith(own) or header.startswith(SHARED_BY_BACK_ENDS)
                 or (top_level_platform(header) and header not in RUNTIME_ONLY))
     return True
 

@@ -1,7 +1,10 @@
 #include "platform/decode/jpeg.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <new>
 
 // jpeglib.h needs size_t and FILE declared first.
@@ -11,8 +14,9 @@
 namespace decode {
 namespace {
 
-// Pictures above this many RGB bytes are refused before anything is
-// allocated; the sizes come from the file and could be anything.
+// RGB blocks above this many bytes are refused before anything is
+// allocated; the sizes come from the file and could be anything. The same
+// again is the decoder's own memory cap for such a picture.
 constexpr uint64_t kMaxImageBytes = uint64_t{1} << 28;
 
 // Fatal library errors jump back to the phase of the load that was running.
@@ -53,10 +57,19 @@ void skipInputData(j_decompress_ptr cinfo, long count) {
   src->bytes_in_buffer -= static_cast<size_t>(count);
 }
 
+// Stops the decode, through the error exit, once the file passes the scan
+// limit. The decoder calls it while it takes in a multi-scan file.
+void stopAfterTooManyScans(j_common_ptr cinfo) {
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans) {
+    jumpBack(cinfo);
+  }
+}
+
 struct Decoder {
   jpeg_decompress_struct cinfo{};
   ErrorManager errors{};
   jpeg_source_mgr source{};
+  jpeg_progress_mgr progress{};
 
   Decoder(const uint8_t* data, size_t size) {
     cinfo.err = jpeg_std_error(&errors.pub);
@@ -70,6 +83,7 @@ struct Decoder {
     source.skip_input_data = skipInputData;
     source.resync_to_restart = jpeg_resync_to_restart;
     source.term_source = termSource;
+    progress.progress_monitor = stopAfterTooManyScans;
   }
   // Safe on a struct that was never created: it is zeroed and has no memory
   // manager then.
@@ -85,6 +99,7 @@ bool readHeader(Decoder& d) {
   if (setjmp(d.errors.jump) != 0) return false;
   jpeg_create_decompress(&d.cinfo);
   d.cinfo.src = &d.source;
+  d.cinfo.progress = &d.progress;
   if (jpeg_read_header(&d.cinfo, TRUE) != JPEG_HEADER_OK) return false;
   // The library converts neither CMYK nor YCCK to RGB.
   if (d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK) return false;
@@ -94,22 +109,61 @@ bool readHeader(Decoder& d) {
   return true;
 }
 
-bool startDecoding(Decoder& d) {
-  if (setjmp(d.errors.jump) != 0) return false;
-  return jpeg_start_decompress(&d.cinfo) && d.cinfo.output_components == 3;
+// Starts decoding with the library's memory capped; a multi-scan file is
+// taken in whole here. Returns one row of room for the rows, or null.
+JSAMPROW startDecoding(Decoder& d, uint64_t libraryBudget) {
+  if (setjmp(d.errors.jump) != 0) return nullptr;
+  // The cap applies to the whole-picture buffers of multi-scan files, which
+  // the library counts together with everything else it has allocated.
+  d.cinfo.mem->max_memory_to_use =
+      static_cast<long>(std::min<uint64_t>(libraryBudget, std::numeric_limits<long>::max()));
+  if (!jpeg_start_decompress(&d.cinfo) || d.cinfo.output_components != 3) return nullptr;
+  JSAMPARRAY rows = (*d.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&d.cinfo),
+                                                 JPOOL_IMAGE, d.cinfo.output_width * 3, 1);
+  return rows[0];
 }
 
-// Decodes the rows top first into `rgb`. A fatal error stops it, leaving the
-// remaining rows as they are.
-void readRows(Decoder& d, std::vector<uint8_t>& rgb) {
+// Hands the rows top first to the sink. A fatal error stops it there.
+void readRows(Decoder& d, JSAMPROW row, PictureSink& sink) {
   if (setjmp(d.errors.jump) != 0) return;
-  const size_t stride = size_t{d.cinfo.output_width} * 3;
   while (d.cinfo.output_scanline < d.cinfo.output_height) {
-    JSAMPROW row = rgb.data() + d.cinfo.output_scanline * stride;
+    const auto y = static_cast<int>(d.cinfo.output_scanline);
     if (jpeg_read_scanlines(&d.cinfo, &row, 1) != 1) return;
+    sink.putRow(y, row);
   }
   jpeg_finish_decompress(&d.cinfo);
 }
+
+// The whole picture in one RGB block, black until its rows arrive.
+class RgbSink final : public PictureSink {
+ public:
+  explicit RgbSink(RgbImage& image) : image_(image) {}
+
+  uint64_t libraryBudget(int width, int height) override {
+    const uint64_t bytes = uint64_t(width) * uint64_t(height) * 3;
+    if (bytes == 0 || bytes > kMaxImageBytes) return 0;
+    image_.width = width;
+    image_.height = height;
+    return kMaxImageBytes;
+  }
+
+  bool begin() override {
+    try {
+      image_.rgb.assign(size_t(image_.width) * size_t(image_.height) * 3, 0);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  }
+
+  void putRow(int y, const uint8_t* rgb) override {
+    const size_t stride = size_t(image_.width) * 3;
+    std::memcpy(image_.rgb.data() + size_t(y) * stride, rgb, stride);
+  }
+
+ private:
+  RgbImage& image_;
+};
 
 }  // namespace
 
@@ -117,21 +171,24 @@ bool looksLikeJpeg(const uint8_t* data, size_t size) {
   return size >= 2 && data[0] == 0xFF && data[1] == 0xD8;
 }
 
-bool decodeJpeg(const uint8_t* data, size_t size, RgbImage& image) {
-  image = RgbImage{};
+bool decodeJpegRows(const uint8_t* data, size_t size, PictureSink& sink) {
   Decoder d(data, size);
   if (!readHeader(d)) return false;
-  const uint64_t bytes = uint64_t{d.cinfo.output_width} * d.cinfo.output_height * 3;
-  if (bytes == 0 || bytes > kMaxImageBytes || !startDecoding(d)) return false;
-  try {
-    image.rgb.assign(bytes, 0);  // rows left undecoded stay black
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  image.width = static_cast<int>(d.cinfo.output_width);
-  image.height = static_cast<int>(d.cinfo.output_height);
-  readRows(d, image.rgb);
+  const uint64_t budget = sink.libraryBudget(static_cast<int>(d.cinfo.output_width),
+                                             static_cast<int>(d.cinfo.output_height));
+  if (budget == 0) return false;
+  JSAMPROW row = startDecoding(d, budget);
+  if (!row || !sink.begin()) return false;
+  readRows(d, row, sink);
   return true;
+}
+
+bool decodeJpeg(const uint8_t* data, size_t size, RgbImage& image) {
+  image = RgbImage{};
+  RgbSink sink(image);
+  if (decodeJpegRows(data, size, sink)) return true;
+  image = RgbImage{};
+  return false;
 }
 
 }  // namespace decode

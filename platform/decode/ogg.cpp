@@ -71,16 +71,21 @@ struct OpenStream {
 // spin forever.
 constexpr int kMaxFailuresInARow = 1 << 16;
 
-// Fills `pcm` from the current position until it is full, the stream ends or
-// the decoder is stuck. Each request is capped by the room left, so a link
-// with more channels than the first cannot write past the block.
-void decodeInto(OggVorbis_File& vf, std::vector<uint8_t>& pcm) {
+// Every request asks for this many bytes, whole frames for any channel count.
+constexpr size_t kRequestBytes = 4096;
+
+// Decodes into `pcm` from the current position until it holds `limit` bytes,
+// the stream ends or the decoder is stuck. A request may decode up to one
+// request past the limit (a shorter one could be smaller than a frame); the
+// block is cut back to the limit afterwards.
+void decodeInto(OggVorbis_File& vf, std::vector<uint8_t>& pcm, size_t limit) {
   size_t pos = 0;
   int failuresInARow = 0;
-  while (pos < pcm.size() && failuresInARow < kMaxFailuresInARow) {
-    const int request = static_cast<int>(std::min<size_t>(4096, pcm.size() - pos));
+  while (pos < limit && failuresInARow < kMaxFailuresInARow) {
+    pcm.resize(pos + kRequestBytes);  // within the reserved block unless the bound was short
     int bitstream = 0;
-    const long got = ov_read(&vf, reinterpret_cast<char*>(pcm.data() + pos), request, &bitstream);
+    const long got = ov_read(&vf, reinterpret_cast<char*>(pcm.data() + pos),
+                             static_cast<int>(kRequestBytes), &bitstream);
     if (got == 0) break;
     if (got < 0) {
       ++failuresInARow;
@@ -89,16 +94,80 @@ void decodeInto(OggVorbis_File& vf, std::vector<uint8_t>& pcm) {
     pos += static_cast<size_t>(got);
     failuresInARow = 0;
   }
+  pcm.resize(std::min(pos, limit));
 }
 
-// The PCM block size in bytes for `frames` frames of `channels` 16-bit
-// samples, or 0 when either count is unusable or the block (or the 2 * frames
-// bytes the caller makes a sound of) would not fit a 32-bit signed count.
-int64_t blockBytes(ogg_int64_t frames, int channels) {
-  constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
-  if (frames <= 0 || channels <= 0 || frames > kMax / 2) return 0;
-  const int64_t bytes = static_cast<int64_t>(frames) * channels * 2;
-  return bytes > kMax ? 0 : bytes;
+// The link whose serial number a page carries, or -1 for a page of no link
+// (the decoder skips those too). Pages come link after link, so the current
+// link and the next are tried first.
+long linkOf(OggVorbis_File& vf, long links, long current, int serial) {
+  for (long i : {current, current + 1}) {
+    if (i >= 0 && i < links && ov_serialnumber(&vf, static_cast<int>(i)) == serial) return i;
+  }
+  for (long i = 0; i < links; ++i) {
+    if (ov_serialnumber(&vf, static_cast<int>(i)) == serial) return i;
+  }
+  return -1;
+}
+
+// What the stream's packets can decode to, in bytes of interleaved PCM: each
+// audio packet completes (previous block + its block) / 4 samples per
+// channel, the count the decoder itself uses. The packets have to be there,
+// so unlike the stated length this can't claim more than the data holds.
+// Returns kMaxPcmBytes when the data can't be scanned.
+int64_t decodableBytes(const uint8_t* data, size_t size, OggVorbis_File& vf) {
+  const long links = ov_streams(&vf);
+  ogg_sync_state sync;
+  ogg_stream_state stream;
+  ogg_sync_init(&sync);
+  if (ogg_stream_init(&stream, 0) != 0) {
+    ogg_sync_clear(&sync);
+    return kMaxPcmBytes;
+  }
+  int64_t bytes = 0;
+  long link = -1;
+  vorbis_info* info = nullptr;
+  long lastBlock = -1;
+  size_t fed = 0;
+  while (bytes < kMaxPcmBytes) {
+    ogg_page page;
+    const int found = ogg_sync_pageout(&sync, &page);
+    if (found < 0) continue;  // bytes skipped before the next page
+    if (found == 0) {
+      if (fed == size) break;
+      const size_t piece = std::min<size_t>(size - fed, 1 << 16);
+      char* buffer = ogg_sync_buffer(&sync, static_cast<long>(piece));
+      if (!buffer) {
+        bytes = kMaxPcmBytes;
+        break;
+      }
+      std::memcpy(buffer, data + fed, piece);
+      ogg_sync_wrote(&sync, static_cast<long>(piece));
+      fed += piece;
+      continue;
+    }
+    const int serial = ogg_page_serialno(&page);
+    const long pageLink = linkOf(vf, links, link, serial);
+    if (pageLink < 0) continue;
+    if (pageLink != link) {
+      link = pageLink;
+      info = ov_info(&vf, static_cast<int>(link));
+      lastBlock = -1;
+      ogg_stream_reset_serialno(&stream, serial);
+    }
+    if (!info || ogg_stream_pagein(&stream, &page) != 0) continue;
+    ogg_packet packet;
+    for (int got; (got = ogg_stream_packetout(&stream, &packet)) != 0;) {
+      if (got < 0) continue;  // a gap in the packets
+      const long block = vorbis_packet_blocksize(info, &packet);
+      if (block <= 0) continue;  // a header or a damaged packet
+      if (lastBlock > 0) bytes += (lastBlock + block) / 4 * int64_t{info->channels} * 2;
+      lastBlock = block;
+    }
+  }
+  ogg_stream_clear(&stream);
+  ogg_sync_clear(&sync);
+  return std::min(bytes, kMaxPcmBytes);
 }
 
 }  // namespace
@@ -111,7 +180,13 @@ bool looksLikeOggVorbis(const uint8_t* data, size_t size) {
   return true;
 }
 
-bool decodeOggVorbis(const uint8_t* data, size_t size, DecodedTune& tune) {
+int64_t wholeStream(int64_t statedSamplesPerChannel, int channels) {
+  if (statedSamplesPerChannel <= 0 || channels <= 0) return 0;
+  if (statedSamplesPerChannel > kMaxPcmBytes / 2 / channels) return kMaxPcmBytes;
+  return statedSamplesPerChannel * channels * 2;
+}
+
+bool decodeOggVorbis(const uint8_t* data, size_t size, DecodedTune& tune, PcmLength length) {
   tune = DecodedTune{};
   MemoryFile file{data, size, 0};
   OpenStream stream;
@@ -122,24 +197,29 @@ bool decodeOggVorbis(const uint8_t* data, size_t size, DecodedTune& tune) {
   // audio fits in one page; starting from the raw beginning decodes it.
   ov_raw_seek(&stream.vf, 0);
   const vorbis_info* info = ov_info(&stream.vf, -1);
-  if (info == nullptr || info->rate <= 0 || info->rate > std::numeric_limits<int32_t>::max()) {
+  if (info == nullptr || info->channels <= 0 || info->rate <= 0 ||
+      info->rate > std::numeric_limits<int32_t>::max()) {
     return false;
   }
   const int channels = info->channels;
   const auto rate = static_cast<int32_t>(info->rate);
-  const ogg_int64_t frames = ov_pcm_total(&stream.vf, -1);
-  const int64_t bytes = blockBytes(frames, channels);
-  if (bytes == 0) return false;
+  const ogg_int64_t stated = ov_pcm_total(&stream.vf, -1);
+  if (stated <= 0) return false;
+  const int64_t wanted = std::min(length(stated, channels), kMaxPcmBytes);
+  if (wanted <= 0) return false;
   std::vector<uint8_t> pcm;
   try {
-    pcm.assign(static_cast<size_t>(bytes), 0);  // whatever stays undecoded plays as silence
+    const int64_t bound = std::min(wanted, decodableBytes(data, size, stream.vf));
+    pcm.reserve(static_cast<size_t>(bound) + kRequestBytes);
+    decodeInto(stream.vf, pcm, static_cast<size_t>(wanted));
   } catch (const std::bad_alloc&) {
     return false;
   }
-  decodeInto(stream.vf, pcm);
+  if (pcm.empty()) return false;
   tune.channels = channels;
   tune.rate = rate;
-  tune.samplesPerChannel = static_cast<int32_t>(frames);
+  tune.samplesPerChannel =
+      static_cast<int32_t>(std::min<ogg_int64_t>(stated, std::numeric_limits<int32_t>::max()));
   tune.pcm = std::move(pcm);
   return true;
 }

@@ -26,6 +26,8 @@
 
 #include "platform/default_device.h"
 #include "platform/dx7/dx7_device.h"
+#include "platform/dx7/windows_clock.h"
+#include "platform/pacing/show_pacer.h"
 
 namespace dx7 {
 namespace {
@@ -79,55 +81,6 @@ IDirectDrawSurface7* ddSurface(platform::Surface* surface) {
   return surface ? static_cast<Dx7Surface*>(surface)->surface : nullptr;
 }
 
-// Paces flips where Flip does not wait for the vertical blank (emulated
-// displays): a flip that comes sooner than one refresh period after the last
-// is held back until the period is over. A flip that already waited for a
-// real vertical blank arrives about a period later and passes unchanged.
-class VerticalBlankPacer {
- public:
-  void setRate(DWORD hertz) {
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    ticksPerSecond_ = frequency.QuadPart;
-    period_ = ticksPerSecond_ / (hertz ? hertz : 60);
-    last_ = 0;
-  }
-
-  void afterFlip() {
-    if (period_ <= 0) return;
-    int64_t now = ticks();
-    int64_t due = last_ + period_;
-    // A tenth of a period's slack keeps real vertical blanks from being
-    // waited for twice because of jitter.
-    if (last_ == 0 || now >= due - period_ / 10) {
-      last_ = now;
-      return;
-    }
-    // Sleep while more than two milliseconds remain, then spin the rest.
-    int64_t spinTicks = ticksPerSecond_ / 500;
-    while (due - now > spinTicks) {
-      Sleep(static_cast<DWORD>((due - now - spinTicks) * 1000 / ticksPerSecond_));
-      now = ticks();
-    }
-    while (now < due) {
-      YieldProcessor();
-      now = ticks();
-    }
-    last_ = due;
-  }
-
- private:
-  static int64_t ticks() {
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return counter.QuadPart;
-  }
-
-  int64_t ticksPerSecond_ = 0;
-  int64_t period_ = 0;
-  int64_t last_ = 0;
-};
-
 // The screen window's activation handler, for the window procedure.
 platform::ActivationHandler activationHandler = nullptr;
 
@@ -166,7 +119,9 @@ class Dx7Device final : public platform::Device {
     HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
-    bool ok = readOpenFile(file, bytes);
+    // A pipe, console or other device under the file's name is refused like
+    // a file that can't be opened: reading one could wait for ever.
+    bool ok = GetFileType(file) == FILE_TYPE_DISK && readOpenFile(file, bytes);
     CloseHandle(file);
     return ok;
   }
@@ -213,6 +168,10 @@ class Dx7Device final : public platform::Device {
       DispatchMessageA(&message);
     }
   }
+
+  // A GUI program gets no console signals; Windows ends it through its own
+  // messages, which only Escape answers.
+  int endRequest() override { return 0; }
 
   int messageBox(const char* title, const char* text, int flags) override {
     HWND owner = GetForegroundWindow();
@@ -266,9 +225,7 @@ class Dx7Device final : public platform::Device {
   }
 
   bool setDisplayMode(int width, int height, int bitsPerPixel) override {
-    if (!draw_ || FAILED(draw_->SetDisplayMode(width, height, bitsPerPixel, 0, 0))) return false;
-    pacer_.setRate(refreshRate());
-    return true;
+    return draw_ && SUCCEEDED(draw_->SetDisplayMode(width, height, bitsPerPixel, 0, 0));
   }
 
   bool createFlippingChain() override {
@@ -314,12 +271,16 @@ class Dx7Device final : public platform::Device {
 
   bool redInHighByte() override { return primary_ && pixelFormat_.dwRBitMask == 0x00ff0000; }
 
+  // The flip is made at the show's tick and takes effect at the vertical
+  // blank after it (drawing into the back buffer waits for that); under Wine,
+  // where Flip does not wait at all, the tick alone paces the show.
   SurfaceResult flip() override {
     if (!primary_) return SurfaceResult::Failed;
-    SurfaceResult result = surfaceResult(primary_->surface->Flip(nullptr, DDFLIP_WAIT));
-    if (result == SurfaceResult::Ok) pacer_.afterFlip();
-    return result;
+    if (!pacer_.waitForTick()) return SurfaceResult::Ok;  // a whole period late: not shown
+    return surfaceResult(primary_->surface->Flip(nullptr, DDFLIP_WAIT));
   }
+
+  void waitForVerticalBlank() override { pacer_.waitForTick(); }
 
   void restoreAllSurfaces() override {
     if (draw_) draw_->RestoreAllSurfaces();
@@ -425,7 +386,7 @@ class Dx7Device final : public platform::Device {
 
   bool createInput() override {
     if (input_) return true;
-    inputLibrary_ = LoadLibraryA("DINPUT.DLL");
+    if (!inputLibrary_) inputLibrary_ = LoadLibraryA("DINPUT.DLL");
     if (!inputLibrary_) return false;
     auto create = lookUp<DirectInputCreateExFn>(inputLibrary_, "DirectInputCreateEx");
     void* object = nullptr;
@@ -439,13 +400,10 @@ class Dx7Device final : public platform::Device {
     return true;
   }
 
-  void releaseInput() override {
-    release(input_);
-    if (inputLibrary_) {
-      FreeLibrary(inputLibrary_);
-      inputLibrary_ = nullptr;
-    }
-  }
+  // The library stays loaded until the process ends: unloading DINPUT.DLL
+  // once its object is released took half a second under Wine, on the way
+  // from Escape to the exit.
+  void releaseInput() override { release(input_); }
 
   bool createKeyboard() override {
     keyboard_ = createInputDevice(GUID_SysKeyboard, &c_dfDIKeyboard);
@@ -591,17 +549,6 @@ class Dx7Device final : public platform::Device {
     return true;
   }
 
-  DWORD refreshRate() {
-    DWORD hertz = 0;
-    if (SUCCEEDED(draw_->GetMonitorFrequency(&hertz)) && hertz > 1) return hertz;
-    DDSURFACEDESC2 mode{};
-    mode.dwSize = sizeof mode;
-    if (SUCCEEDED(draw_->GetDisplayMode(&mode)) && mode.dwRefreshRate > 1) {
-      return mode.dwRefreshRate;
-    }
-    return 60;
-  }
-
   IDirectInputDevice7A* createInputDevice(REFGUID guid, const DIDATAFORMAT* format) {
     if (!input_) return nullptr;
     void* object = nullptr;
@@ -644,7 +591,8 @@ class Dx7Device final : public platform::Device {
   Dx7Surface* primary_ = nullptr;
   Dx7Surface* back_ = nullptr;
   DDPIXELFORMAT pixelFormat_{};
-  VerticalBlankPacer pacer_;
+  dx7::WindowsClock clock_;
+  pacing::ShowPacer pacer_{clock_};
 
   HMODULE inputLibrary_ = nullptr;
   IDirectInput7A* input_ = nullptr;

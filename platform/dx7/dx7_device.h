@@ -8,9 +8,10 @@
 // - Restored surfaces come back without their pixels (DirectDraw keeps none),
 //   so after switching away and back the strips show whatever the memory
 //   holds.
-// - Where Flip does not wait for the vertical blank (emulated displays, Wine
-//   on Xvfb) an emulated one holds it back, sleeping and then spinning the
-//   last two milliseconds.
+// - The show's clock, not the display, paces it: each flip waits for the
+//   show's next tick (sleeping on a timer, then spinning the last 0.4 ms),
+//   and where Flip does not wait for the vertical blank (emulated displays,
+//   Wine on Xvfb) the tick is the only pace.
 // - Text is GDI's system font, so captions differ in their pixels from the
 //   other back ends'.
 // - A lost surface while a text context is taken looks like any other

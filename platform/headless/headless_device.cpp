@@ -9,7 +9,16 @@ platform::Rgb Image::rgb(int x, int y) const {
   return platform::unpackPixel(pixels[static_cast<size_t>(y) * width + x], redHigh);
 }
 
-HeadlessDevice::HeadlessDevice(Options options) : options_(options) {}
+namespace {
+constexpr int64_t kNanosecondsPerSecond = 1'000'000'000;
+}  // namespace
+
+HeadlessDevice::HeadlessDevice(Options options)
+    : options_(options), pacer_(clock_, options.showRate) {}
+
+int HeadlessDevice::refreshRate() const {
+  return options_.refreshRate > 0 ? options_.refreshRate : pacer_.rate();
+}
 
 bool HeadlessDevice::step(const char* name, Step which) {
   const bool ok = failing_.count(which) == 0;
@@ -148,15 +157,40 @@ Image HeadlessDevice::imageOf(const soft::SoftSurface& surface) const {
 }
 
 void HeadlessDevice::present() {
-  ++flips_;
-  if (onImage) onImage(imageOf(*front()), flips_, true);
-  playSoundForOneFlip();
+  // A frame is never late here (drawing takes no virtual time), so it is
+  // shown at the first blank after its tick that no other image took: a
+  // display shows one image per refresh.
+  if (pacer_.waitForTick()) {
+    moveToBlank(shownBlank_ + 1);
+    shownBlank_ = blank_;
+    ++flips_;
+    if (onImage) onImage(imageOf(*front()), flips_, true);
+  }
+  playSoundUntilNow();
 }
 
-void HeadlessDevice::playSoundForOneFlip() {
-  // Exactly rate / refresh frames per flip, the remainder carried over, so
-  // sound never drifts from the pictures.
-  const int64_t due = int64_t{flips_} * options_.soundRate / options_.refreshRate;
+void HeadlessDevice::waitForVerticalBlank() {
+  call("waitForVerticalBlank");
+  pacer_.waitForTick();
+  moveToBlank(blank_);
+  playSoundUntilNow();
+}
+
+// To the first vertical blank at or after now and not before `earliest`.
+void HeadlessDevice::moveToBlank(int64_t earliest) {
+  const int64_t refresh = refreshRate();
+  const int64_t now = clock_.now_.count();
+  const int64_t atOrAfterNow = (now * refresh + kNanosecondsPerSecond - 1) / kNanosecondsPerSecond;
+  blank_ = std::max({blank_, earliest, atOrAfterNow});
+  clock_.now_ = pacing::Nanoseconds(blank_ * kNanosecondsPerSecond / refresh);
+}
+
+void HeadlessDevice::playSoundUntilNow() {
+  // Counted from the blank number, which is exact: soundRate / refresh frames
+  // per blank, the remainder carried over, so sound never drifts from the
+  // pictures.
+  const int64_t due = blank_ * options_.soundRate / refreshRate();
+  if (due <= framesPlayed_) return;
   const auto frames = static_cast<size_t>(due - framesPlayed_);
   framesPlayed_ = due;
   soundBlock_.assign(frames * 2, 0);

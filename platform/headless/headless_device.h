@@ -1,21 +1,25 @@
 // A device with no window, no screen and no sound card: a virtual display
-// whose vertical blank takes no real time, scripted input, fault injection,
-// and read-back of every image and every sample. Tests and the capture tool
-// run the unchanged intro on it.
+// and sound card on a virtual clock that takes no real time, scripted input,
+// fault injection, and read-back of every image and every sample. Tests and
+// the capture tool run the unchanged intro on it.
 //
 // Limitations, against the device contract (platform/device.h), beyond those
 // of the software surfaces it stands on (platform/soft/soft_device.h):
-// - No real time passes: a flip returns at once. Sound is mixed only at a
-//   flip, refresh-rate-divided, so pictures and sound never drift apart as
-//   they would on a real device.
+// - No real time passes: time moves only in flips and vertical-blank waits,
+//   to the virtual display's blanks, and drawing takes none, so a frame is
+//   never late. Sound is mixed as the virtual clock moves, counted from the
+//   blank number, so pictures and sound never drift apart as they would on a
+//   real device.
 // - The only messages are those a test posts (activation, quit); a message
-//   box is recorded and answered OK at once.
+//   box is recorded and answered OK at once. End requests come only from a
+//   test (requestEnd).
 // - The mouse is nominal: made and released, never moved; the cursor is a
 //   count.
 // - Surfaces are lost only when a test loses them or the window leaves the
 //   foreground in exclusive mode.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -24,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_states.h"
+#include "platform/pacing/show_pacer.h"
 #include "platform/pixel.h"
 #include "platform/soft/soft_device.h"
 
@@ -44,7 +50,8 @@ enum class Step {
 };
 
 struct Options {
-  int refreshRate = 60;   // vertical blanks per second of the virtual display
+  int showRate = pacing::kShowRate;  // frames per second the show is paced at
+  int refreshRate = 0;    // vertical blanks per second of the virtual display; 0: the show's rate
   bool redHigh = true;    // byte order of the 32-bit screen pixels
   int soundRate = 48000;  // output frames per second of the virtual sound card
 };
@@ -80,22 +87,32 @@ class HeadlessDevice : public soft::SoftDevice {
   // false).
   std::function<void(const Image&, int flip, bool shown)> onImage;
   // Called with every block of sound the virtual card plays (interleaved
-  // stereo, soundRate frames per second), one block per flip.
+  // stereo, soundRate frames per second): whatever the virtual clock moved on
+  // by in a flip or a vertical-blank wait, so the sound keeps time whether
+  // or not anything is shown. With the display at the show's rate each flip
+  // brings exactly soundRate / showRate frames, the remainder carried over.
   std::function<void(const int16_t* samples, size_t frames)> onSound;
 
   void setKey(int scanCode, bool down) {
-    keys_[static_cast<size_t>(scanCode & 255)] = down ? 0x80 : 0;
+    keys_[static_cast<size_t>(scanCode & 255)] = down ? platform::kKeyDown : 0;
   }
   void postActivation(bool active) { messages_.push_back(active ? kActivate : kDeactivate); }
   void postQuit() { messages_.push_back(kQuit); }
   // Loses every surface, as leaving the foreground of the exclusive display does.
   void loseAllSurfaces() { loseSurfaces(); }
+  // As a signal asks a real back end to end the run.
+  void requestEnd(int signal) { endRequest_ = signal; }
 
   // --- what a test reads back ---
   const std::vector<std::string>& calls() const { return calls_; }
   const std::vector<MessageBoxShown>& messageBoxes() const { return boxes_; }
   int pumps() const { return pumps_; }
-  int flips() const { return flips_; }
+  int flips() const { return flips_; }  // images shown
+  // The virtual clock: time since the device was made, and the number of the
+  // display's last vertical blank (its blank n is at n / refresh seconds).
+  pacing::Nanoseconds clock() const { return clock_.now_; }
+  int64_t blank() const { return blank_; }
+  int refreshRate() const;
   bool windowVisible() const { return windowVisible_; }
   bool cursorVisible() const { return cursorCount_ >= 0; }
   bool exclusiveMode() const { return exclusive_; }
@@ -109,6 +126,7 @@ class HeadlessDevice : public soft::SoftDevice {
   void hideWindow() override;
   void showCursor(bool visible) override;
   void pumpMessages() override;
+  int endRequest() override { return endRequest_; }
   int messageBox(const char* title, const char* text, int flags) override;
 
   bool createDisplay() override;
@@ -120,6 +138,7 @@ class HeadlessDevice : public soft::SoftDevice {
   bool createFlippingChain() override;
   void releaseFlippingChain() override;
   void restoreAllSurfaces() override;
+  void waitForVerticalBlank() override;
 
   bool createInput() override;
   void releaseInput() override;
@@ -143,10 +162,18 @@ class HeadlessDevice : public soft::SoftDevice {
  private:
   enum Message { kActivate, kDeactivate, kQuit };
 
+  // Virtual time: a wait moves it on at once.
+  struct VirtualClock : pacing::Clock {
+    pacing::Nanoseconds now() override { return now_; }
+    void waitUntil(pacing::Nanoseconds instant) override { now_ = std::max(now_, instant); }
+    pacing::Nanoseconds now_{};
+  };
+
   bool step(const char* name, Step step);
   void call(const std::string& name) { calls_.push_back(name); }
   void setForeground(bool foreground);
-  void playSoundForOneFlip();
+  void moveToBlank(int64_t earliest);
+  void playSoundUntilNow();
   Image imageOf(const soft::SoftSurface& surface) const;
 
   Options options_;
@@ -169,9 +196,15 @@ class HeadlessDevice : public soft::SoftDevice {
   bool keyboardCooperative_ = false;
   bool keyboardAcquired_ = false;
 
+  VirtualClock clock_;
+  pacing::ShowPacer pacer_;
+  int64_t blank_ = 0;        // the display's last vertical blank
+  int64_t shownBlank_ = -1;  // the blank the last image was shown at
+  int endRequest_ = 0;
+
   int pumps_ = 0;
   int flips_ = 0;
-  int64_t framesPlayed_ = 0;  // sound frames played since the first flip
+  int64_t framesPlayed_ = 0;  // sound frames played since the device was made
   std::vector<int16_t> soundBlock_;
 };
 

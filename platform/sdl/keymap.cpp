@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/key_states.h"
+
 namespace sdl {
 
 namespace {
@@ -16,7 +18,7 @@ struct KeyCode {
 // Where two SDL keys are one physical key on some keyboards (the ISO key left
 // of Enter) both map to the same code.
 constexpr KeyCode kKeyCodes[] = {
-    {SDL_SCANCODE_ESCAPE, 0x01},
+    {SDL_SCANCODE_ESCAPE, platform::kScanCodeEscape},
     {SDL_SCANCODE_1, 0x02},
     {SDL_SCANCODE_2, 0x03},
     {SDL_SCANCODE_3, 0x04},
@@ -140,7 +142,7 @@ void keyboardSnapshot(const uint8_t* keys, int count, uint8_t snapshot[256]) {
   std::memset(snapshot, 0, 256);
   if (!keys) return;
   for (const KeyCode& key : kKeyCodes) {
-    if (key.sdl < count && keys[key.sdl]) snapshot[key.direct] = 0x80;
+    if (key.sdl < count && keys[key.sdl]) snapshot[key.direct] = platform::kKeyDown;
   }
 }
 

@@ -18,7 +18,11 @@ namespace sdl {
 namespace {
 
 constexpr int kRequestedSoundRate = 48000;
-constexpr int kSoundBufferFrames = 1024;  // about 21 ms at 48 kHz
+// The device's buffer: about 100 ms, so the sound rides over the audio
+// thread being kept waiting that long on a loaded machine (nothing the intro
+// plays answers a key, so the latency costs nothing). The mixer's work for
+// one such buffer is about 0.3 ms.
+constexpr int kSoundBufferFrames = kRequestedSoundRate / 10;
 
 // The icon bits of a Windows message box's flags.
 constexpr int kIconMask = 0xF0;
@@ -49,8 +53,8 @@ bool invisibleDriverNotAskedFor() {
 }
 
 bool startVideo() {
-  // Only Escape ends the run, but SIGINT and SIGTERM should still end the
-  // process: SDL's handlers would turn them into quit events, which are dropped.
+  // SIGINT and SIGTERM are the device's own (end_signals.h): SDL's handlers
+  // would turn them into quit events, which are dropped.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // While inactive the intro draws nothing, so its full-screen window would be
   // a frozen picture over the other windows: get it out of the way instead.
@@ -67,12 +71,6 @@ SDL_Rect desktopBounds() {
   SDL_Rect bounds{0, 0, 800, 600};
   SDL_GetDisplayBounds(0, &bounds);
   return bounds;
-}
-
-int desktopRefreshRate() {
-  SDL_DisplayMode mode{};
-  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
-  return mode.refresh_rate;
 }
 
 // Screen pixels keep red in the high byte unless the window's own format has
@@ -126,7 +124,7 @@ Uint32 messageBoxKind(int flags) {
 
 }  // namespace
 
-SdlDevice::SdlDevice() = default;
+SdlDevice::SdlDevice(int showRate) : pacer_(clock_, showRate) {}
 
 SdlDevice::~SdlDevice() {
   closeSound();
@@ -210,7 +208,12 @@ bool SdlDevice::focused() const {
 int SdlDevice::messageBox(const char* title, const char* text, int flags) {
   title = title ? title : "";
   text = text ? text : "";
-  if (SDL_ShowSimpleMessageBox(messageBoxKind(flags), title, text, nullptr) == 0) return 1;
+  endSignals_.boxShown(true);
+  const int shown = SDL_ShowSimpleMessageBox(messageBoxKind(flags), title, text, nullptr);
+  endSignals_.boxShown(false);
+  if (shown == 0) return 1;
+  // Closed by a request to end the run: the user has already decided.
+  if (endRequest()) return 0;
   // No display to show it on: the text still reaches the user.
   std::fprintf(stderr, "%s: %s\n", title, text);
   return 0;
@@ -224,7 +227,6 @@ bool SdlDevice::createDisplay() {
     renderer_ = makeRenderer(window_);
     if (!renderer_) return false;
   }
-  pacer_ = std::make_unique<VBlankPacer>(desktopRefreshRate());
   return true;
 }
 
@@ -288,6 +290,8 @@ void SdlDevice::releaseFlippingChain() {
 }
 
 void SdlDevice::present() {
+  // A frame a whole period late is dropped: the show keeps its time.
+  if (!pacer_.waitForTick()) return;
   const soft::SoftSurface& shown = *front();
   SDL_UpdateTexture(texture_, nullptr, shown.pixels.data(),
                     shown.width * static_cast<int>(sizeof(uint32_t)));
@@ -296,8 +300,8 @@ void SdlDevice::present() {
     SDL_RenderClear(renderer_);
   }
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  // With vsync this waits for the first blank after the tick.
   SDL_RenderPresent(renderer_);
-  pacer_->waitForBlank();
 }
 
 bool SdlDevice::letterboxed() const {

@@ -1,7 +1,9 @@
 // The SDL2 back end: a desktop-full-screen window showing the 800x600 back
-// buffer scaled with its aspect kept, paced by the display's vertical blank
-// (or an emulated one where presents don't wait), the keyboard read as state
-// snapshots, and the software mixer feeding SDL's default audio output.
+// buffer scaled with its aspect kept, paced at the show's rate whatever the
+// display refreshes at (each frame presented at the first vertical blank
+// after its tick), the keyboard read as state snapshots, the software mixer
+// feeding SDL's default audio output through a buffer of about 100 ms, and
+// SIGINT, SIGTERM and SIGHUP taken as a request to end the run.
 //
 // Limitations, against the device contract (platform/device.h), beyond those
 // of the software surfaces it stands on (platform/soft/soft_device.h):
@@ -16,25 +18,31 @@
 //   longer drawn must not cover the other windows.
 // - A message box needs a display (under X also a core font); without one
 //   its text goes to standard error.
-// - SIGINT and SIGTERM end the process at once, without the release
-//   sequence; since the mode was never switched, nothing is left to restore.
+// - SIGINT, SIGTERM and SIGHUP are blocked in every thread and taken by one
+//   of the device's own (end_signals.h); a second one ends the process at
+//   once, without the release sequence.
 #pragma once
 
 #include <SDL.h>
 
 #include <memory>
 
-#include "platform/sdl/vblank_pacer.h"
+#include "platform/pacing/show_pacer.h"
+#include "platform/pacing/steady_clock.h"
+#include "platform/sdl/end_signals.h"
 #include "platform/soft/soft_device.h"
 
 namespace sdl {
 
 class SdlDevice : public soft::SoftDevice {
  public:
-  SdlDevice();
+  explicit SdlDevice(int showRate = pacing::kShowRate);
   ~SdlDevice() override;
   SdlDevice(const SdlDevice&) = delete;
   SdlDevice& operator=(const SdlDevice&) = delete;
+
+  // Frames per second of the show from the next frame on (1..1000).
+  void setShowRate(int framesPerSecond) { pacer_.setRate(framesPerSecond); }
 
   bool createWindow(platform::ActivationHandler onActivate) override;
   bool placeWindow(const char* title, int width, int height) override;
@@ -42,6 +50,7 @@ class SdlDevice : public soft::SoftDevice {
   void hideWindow() override;
   void showCursor(bool visible) override;
   void pumpMessages() override;
+  int endRequest() override { return endSignals_.pending(); }
   int messageBox(const char* title, const char* text, int flags) override;
 
   bool createDisplay() override;
@@ -52,6 +61,7 @@ class SdlDevice : public soft::SoftDevice {
   bool setDisplayMode(int width, int height, int bitsPerPixel) override;
   bool createFlippingChain() override;
   void releaseFlippingChain() override;
+  void waitForVerticalBlank() override { pacer_.waitForTick(); }
 
   bool createInput() override;
   void releaseInput() override { inputMade_ = false; }
@@ -81,12 +91,16 @@ class SdlDevice : public soft::SoftDevice {
   void destroyTexture();
   void destroyRenderer();
 
+  // First: the signals are blocked before SDL starts any thread.
+  EndSignals endSignals_;
+  pacing::SteadyClock clock_;
+  pacing::ShowPacer pacer_;
+
   platform::ActivationHandler onActivate_ = nullptr;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   SDL_AudioDeviceID audio_ = 0;
-  std::unique_ptr<VBlankPacer> pacer_;
 
   bool windowVisible_ = false;
   bool exclusive_ = false;

@@ -1,6 +1,8 @@
 // The software mixer of the SDL2 and headless back ends: plays whole-PCM
 // sound buffers at a settable rate, resampled to the output rate, looping
 // without a gap. Output is 16-bit signed stereo, interleaved left first.
+// A loop that has played once at a fixed rate plays on from a recording of
+// the resampler's own output, when the recording fits the mixer's limit.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +19,9 @@ class Voice;
 
 class Mixer {
  public:
-  explicit Mixer(int outputRate);
+  // At most `replayLimit` bytes of recording per looping voice.
+  static constexpr size_t kDefaultReplayLimit = size_t{32} << 20;
+  explicit Mixer(int outputRate, size_t replayLimit = kDefaultReplayLimit);
   ~Mixer();
   Mixer(const Mixer&) = delete;
   Mixer& operator=(const Mixer&) = delete;
@@ -27,7 +31,11 @@ class Mixer {
   // A stopped voice at its first frame holding a copy of the PCM, which is in
   // `format` (16-bit; one or two channels). Null when it holds no whole frame
   // or is in another format.
+  // Null too when memory for it can't be had.
   Voice* add(const platform::SoundFormat& format, const uint8_t* data, uint32_t bytes);
+  // The same, keeping the block itself when it is stereo (mono is doubled
+  // into a new one); `pcm` is empty afterwards.
+  Voice* add(const platform::SoundFormat& format, std::vector<uint8_t>&& pcm);
   void remove(Voice* voice);
 
   void stop(Voice* voice);    // keeps the position: play resumes there
@@ -40,6 +48,8 @@ class Mixer {
   // voice is silent and holds its position; other rates are clamped to
   // 100..1000000.
   void setFrequency(Voice* voice, uint32_t framesPerSecond);
+  // Whether the voice plays its recording rather than resampling.
+  bool replaying(Voice* voice);
 
   // Mixes the next `frames` output frames of every playing voice into `out`
   // (2 * frames samples), saturating; silence where nothing plays.
@@ -51,6 +61,7 @@ class Mixer {
   void mixBlock(int16_t* out, size_t frames);
 
   int outputRate_;
+  size_t replayLimit_;
   std::mutex mutex_;
   std::vector<std::unique_ptr<Voice>> voices_;
   std::vector<int32_t> sum_;       // one block of the mix, before saturation

@@ -1,6 +1,11 @@
 #include "platform/soft/soft_device.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -41,25 +46,53 @@ bool insideSurface(const SoftSurface& surface, int x, int y, int w, int h) {
          int64_t{y} + h <= surface.height;
 }
 
+// Sets `count` pixels to `pixel`. A screen-sized fill is bound by memory:
+// memset and large memcpy write whole cache lines without reading them
+// first, which a word-by-word fill cannot, and take well under half its time.
+// So black (one repeated byte) goes through memset, and any other colour is
+// filled into one block that is then copied on.
+void fillPixels(uint32_t* pixels, size_t count, uint32_t pixel) {
+  const auto low = static_cast<uint8_t>(pixel);
+  if (pixel == low * 0x01010101u) {
+    std::memset(pixels, low, count * sizeof(uint32_t));
+    return;
+  }
+  constexpr size_t kBlockPixels = 4096;
+  const size_t block = std::min(kBlockPixels, count);
+  std::fill(pixels, pixels + block, pixel);
+  for (size_t done = block; done < count; done += block) {
+    std::memcpy(pixels + done, pixels, std::min(block, count - done) * sizeof(uint32_t));
+  }
+}
+
 }  // namespace
 
 SoftDevice::SoftDevice() = default;
 SoftDevice::~SoftDevice() = default;
 
 bool SoftDevice::readFile(const char* name, std::vector<uint8_t>& bytes) {
-  std::FILE* file = std::fopen(name, "rb");
-  if (!file) return false;
+  bytes.clear();
+  // Opening without blocking: a FIFO or a device under the file's name would
+  // otherwise wait in open() for a writer. Anything but a regular file is
+  // refused, like a file that can't be opened.
+  const int file = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (file < 0) return false;
   struct stat info {};
-  bool ok = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
-            static_cast<uint64_t>(info.st_size) <= SIZE_MAX / 2;
+  bool ok = fstat(file, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
+            static_cast<uint64_t>(info.st_size) <= bytes.max_size();
   try {
     if (ok) bytes.resize(static_cast<size_t>(info.st_size));
   } catch (const std::bad_alloc&) {
     ok = false;
   }
-  if (ok && !bytes.empty()) ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  std::fclose(file);
-  if (!ok) bytes.clear();
+  for (size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t got = read(file, bytes.data() + done, bytes.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    ok = got > 0;  // a file that shrank since fstat reads short: refused
+    if (ok) done += static_cast<size_t>(got);
+  }
+  close(file);
+  if (!ok) bytes = {};
   return ok;
 }
 
@@ -136,7 +169,7 @@ SurfaceResult SoftDevice::colourFill(platform::Surface* target, uint32_t pixel) 
   if (!target) return SurfaceResult::Failed;
   if (asSoft(target)->lost) return SurfaceResult::Lost;
   auto& pixels = asSoft(target)->pixels;
-  std::fill(pixels.begin(), pixels.end(), pixel);
+  fillPixels(pixels.data(), pixels.size(), pixel);
   return SurfaceResult::Ok;
 }
 
@@ -189,9 +222,23 @@ int SoftDevice::drawText(platform::TextContext* context, int x, int y, const cha
 
 platform::SoundBuffer* SoftDevice::createSoundBuffer(const platform::SoundFormat& format,
                                                      const uint8_t* data, uint32_t bytes) {
+  if (!data) return nullptr;
+  try {
+    return createSoundBufferFrom(format, std::vector<uint8_t>(data, data + bytes));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+platform::SoundBuffer* SoftDevice::createSoundBufferFrom(const platform::SoundFormat& format,
+                                                         std::vector<uint8_t>&& pcm) {
+  std::vector<uint8_t> block = std::move(pcm);
   if (!mixer_) return nullptr;
-  Voice* voice = mixer_->add(format, data, bytes);
-  return voice ? new SoftSoundBuffer(voice) : nullptr;
+  Voice* voice = mixer_->add(format, std::move(block));
+  if (!voice) return nullptr;
+  auto* sound = new (std::nothrow) SoftSoundBuffer(voice);
+  if (!sound) mixer_->remove(voice);
+  return sound;
 }
 
 void SoftDevice::releaseSoundBuffer(platform::SoundBuffer* sound) {

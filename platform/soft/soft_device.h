@@ -1,4 +1,4 @@
-// The part of a device that the SDL2 and headless back ends share: surfaces
+// The part of a device that the SDL2, web and headless back ends share: surfaces
 // in CPU memory, text through the embedded font, sound through the software
 // mixer, files through the C library. Window, display, input and the sound
 // output itself are the back end's own.
@@ -67,6 +67,8 @@ class SoftDevice : public platform::Device {
   void closeSound() override { mixer_.reset(); }
   platform::SoundBuffer* createSoundBuffer(const platform::SoundFormat& format, const uint8_t* data,
                                            uint32_t bytes) override;
+  platform::SoundBuffer* createSoundBufferFrom(const platform::SoundFormat& format,
+                                               std::vector<uint8_t>&& pcm) override;
   void releaseSoundBuffer(platform::SoundBuffer* sound) override;
   void stopSound(platform::SoundBuffer* sound) override;
   void rewindSound(platform::SoundBuffer* sound) override;
@@ -84,8 +86,9 @@ class SoftDevice : public platform::Device {
   // away, the flipping chain and every off-screen surface alike; each reports
   // Lost until restoreAllSurfaces. Surfaces made afterwards are fine.
   void loseSurfaces();
-  // Called by flip after the buffers changed places: show front() and wait
-  // for the (real or emulated) vertical blank.
+  // Called by flip after the buffers changed places: show front() at the
+  // first vertical blank after the show's next tick (or skip it when it is a
+  // whole period late).
   virtual void present() = 0;
 
   Mixer* mixer() { return mixer_.get(); }

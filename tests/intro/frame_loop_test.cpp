@@ -1,5 +1,5 @@
 // The frame loop's order: what is shown when, which snapshots see Escape,
-// and how it runs while the window is inactive.
+// how it is paced, also while the window is inactive, and what ends it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,22 +70,34 @@ INSTANTIATE_TEST_SUITE_P(Events, EventThatDoesNotEndTheLoop,
                          ::testing::ValuesIn(kEventsThatDoNotEndTheLoop),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FrameLoop, WhileInactiveItRunsUnpacedAndMissesEscapeThenRecovers) {
+TEST(FrameLoop, WhileInactiveEachIterationWaitsOneBlankAndMissesEscapeThenRecovers) {
   support::ScratchDir dir;
   headless::HeadlessDevice device;
-  device.onPump = [](headless::HeadlessDevice& d, int pump) {
+  std::vector<int64_t> blankAtPump;
+  size_t soundFrames = 0;
+  device.onPump = [&blankAtPump](headless::HeadlessDevice& d, int pump) {
+    blankAtPump.push_back(d.blank());
     if (pump == 5) d.postActivation(false);
     // Escape held while the window is inactive is never seen.
     d.setKey(KeyEscape, pump >= 6 && pump <= 9);
     if (pump == 10) d.postActivation(true);
   };
+  device.onSound = [&soundFrames](const int16_t*, size_t frames) { soundFrames += frames; };
   support::endAtIteration(device, 15);
   EXPECT_EQ(runIntro(device), 0);
 
   EXPECT_EQ(intro.frameCount, 15);
-  // Iterations 5 to 9 ran without a flip, and the flip of iteration 10 found
-  // its surfaces lost: the counter ran ahead of the display.
+  // Iterations 5 to 9 showed nothing and the flip of iteration 10 found its
+  // surfaces lost; each of them waited one blank instead, so every iteration
+  // took exactly one blank of the 60 Hz display, away or not.
   EXPECT_EQ(device.flips(), 9);
+  EXPECT_EQ(support::callsStartingWith(device, {"waitForVerticalBlank"}).size(), 6u);
+  std::vector<int64_t> oneBlankEach(15);
+  for (size_t i = 0; i < oneBlankEach.size(); ++i) oneBlankEach[i] = static_cast<int64_t>(i);
+  EXPECT_EQ(blankAtPump, oneBlankEach);
+  EXPECT_EQ(device.blank(), 15);
+  // The sound kept time with the blanks: 800 frames of 48000 per blank.
+  EXPECT_EQ(soundFrames, 15u * 800u);
   // After the cut, the only recovery is the mode and the surfaces: no sprite
   // is reloaded from a file.
   const auto calls = support::callsStartingWith(
@@ -95,6 +107,68 @@ TEST(FrameLoop, WhileInactiveItRunsUnpacedAndMissesEscapeThenRecovers) {
   EXPECT_EQ(std::vector<std::string>(afterCut + 1, calls.end()),
             (std::vector<std::string>{"setDisplayMode 800x600x32", "restoreAllSurfaces",
                                       "showWindowMaximised"}));
+}
+
+// The show runs at 60 frames per second whatever the display refreshes at:
+// each frame is shown at the first blank after its tick that no earlier
+// image took, and a frame a whole period late is not shown at all.
+TEST(FrameLoop, TheShowKeepsSixtyFramesPerSecondOnAnyDisplay) {
+  constexpr int kIterations = 300;  // 5 s of show
+  constexpr int64_t kShowRate = 60;
+  for (const int refresh : {144, 60, 50}) {
+    SCOPED_TRACE(refresh);
+    support::ScratchDir dir;
+    headless::HeadlessDevice device({.refreshRate = refresh});
+    std::vector<int64_t> shownAt;  // the blank of each image, by flip
+    device.onImage = [&](const headless::Image&, int, bool shown) {
+      if (shown) shownAt.push_back(device.blank());
+    };
+    support::endAtIteration(device, kIterations);
+    runIntro(device);
+
+    // Iteration n's flip comes at tick n: after 300 iterations, 5 s have passed,
+    // give or take the wait for a blank.
+    const double seconds = static_cast<double>(device.blank()) / refresh;
+    EXPECT_GE(seconds, kIterations / double{kShowRate});
+    EXPECT_LE(seconds, kIterations / double{kShowRate} + 2.0 / refresh);
+    EXPECT_TRUE(std::is_sorted(shownAt.begin(), shownAt.end()));
+    EXPECT_EQ(std::adjacent_find(shownAt.begin(), shownAt.end()), shownAt.end());
+    if (refresh >= kShowRate) {
+      // Every frame is shown, at the first blank at or after its tick.
+      ASSERT_EQ(shownAt.size(), size_t{kIterations});
+      for (int64_t tick = 1; tick <= kIterations; ++tick) {
+        EXPECT_EQ(shownAt[tick - 1], (tick * refresh + kShowRate - 1) / kShowRate);
+      }
+    } else {
+      // One image per blank at most: of 300 frames, the 50 Hz display's 250
+      // or 251 blanks show all but about one in six.
+      EXPECT_LE(static_cast<int64_t>(shownAt.size()), device.blank());
+      EXPECT_GE(static_cast<int64_t>(shownAt.size()), kIterations * refresh / kShowRate - 2);
+    }
+  }
+}
+
+// A signal is a request to end the run: it ends the loop at the next
+// snapshot, as Escape does, and the normal shutdown runs.
+TEST(FrameLoop, AnEndRequestEndsTheLoopAtTheNextSnapshotAndShutsDownInOrder) {
+  constexpr int kSigterm = 15;
+  support::ScratchDir dir;
+  headless::HeadlessDevice device;
+  device.onPump = [](headless::HeadlessDevice& d, int pump) {
+    if (pump == 4) d.postActivation(false);
+    if (pump == 6) d.requestEnd(kSigterm);
+  };
+  EXPECT_EQ(runIntro(device), 0);
+  EXPECT_EQ(intro.frameCount, 6);
+  EXPECT_EQ(device.endRequest(), kSigterm);
+  const std::vector<std::string> releases = {
+      "closeSound", "releaseKeyboard", "setNormalMode",     "releaseFlippingChain", "showCursor",
+      "hideWindow", "releaseDisplay",  "releaseCursorClip", "releaseMouse",         "releaseInput"};
+  EXPECT_EQ(support::callsStartingWith(
+                device, {"release", "close", "setNormalMode", "showCursor", "hideWindow"}),
+            releases);
+  EXPECT_FALSE(device.windowVisible());
+  EXPECT_TRUE(device.cursorVisible());
 }
 
 TEST(FrameLoop, TheFirstIterationSeesFrameCountOneAndTheFrameDrawnInIterationNShowsAtFlipNPlus1) {

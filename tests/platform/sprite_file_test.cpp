@@ -50,4 +50,28 @@ TEST_F(SpriteFiles, APictureWhoseSurfaceWasLostIsReloadedFromItsFile) {
   EXPECT_EQ(BlitSprite(kSprite, 0, 0), 1);
 }
 
+TEST_F(SpriteFiles, PicturesUnderAnyNumberAreReloadedInNumberOrder) {
+  dir.write("a.jp", picture);
+  dir.write("b.jp", picture);
+  dir.write("c.jp", picture);
+  dir.write("d.jp", picture);
+  ASSERT_EQ(LoadSpriteFile(2147483647, "d.jp", 0), 1);
+  ASSERT_EQ(LoadSpriteFile(1000, "c.jp", 0), 1);
+  ASSERT_EQ(LoadSpriteFile(-2147483647 - 1, "a.jp", 0), 1);
+  ASSERT_EQ(LoadSpriteFile(-1, "b.jp", 0), 1);
+  ASSERT_EQ(GrabScreenArea(5000, 0, 0, 8, 1, 0), 1);  // grabbed: not reloaded
+  device->loseAllSurfaces();
+  FlipBuffers();  // finds the surfaces lost and reloads every picture
+  const auto reads = support::callsStartingWith(
+      *device, {"readFile a.jp", "readFile b.jp", "readFile c.jp", "readFile d.jp"});
+  const std::vector<std::string> expected = {"readFile d.jp", "readFile c.jp", "readFile a.jp",
+                                             "readFile b.jp", "readFile a.jp", "readFile b.jp",
+                                             "readFile c.jp", "readFile d.jp"};
+  EXPECT_EQ(reads, expected);
+  for (const int number : {-2147483647 - 1, -1, 1000, 2147483647}) {
+    EXPECT_EQ(GetSpriteWidth(number), 64) << number;
+  }
+  EXPECT_EQ(GetSpriteWidth(5000), 8);
+}
+
 }  // namespace

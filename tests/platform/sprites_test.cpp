@@ -1,5 +1,6 @@
 // Sprite copies with the runtime's own clipping, and grabs from the back
 // buffer.
+#include <climits>
 #include <vector>
 
 #include "tests/platform/runtime_fixture.h"
@@ -99,6 +100,49 @@ TEST_F(Sprites, AGrabbedSpriteSurvivesALostSurfaceWithoutAReload) {
   FlipBuffers();  // restores the surfaces
   EXPECT_EQ(BlitSprite(kSprite, 0, 0), 1);
   EXPECT_EQ(back(3, 3), pattern(3, 3));
+}
+
+// Numbers on both sides of the flat table's ends, the intro's own among them,
+// and the extremes of 32 bits.
+constexpr int kNumbers[] = {INT_MIN, -1201, -1,   0,    1,     599,    600,
+                            1000,    1199,  1200, 1201, 65536, INT_MAX};
+
+TEST_F(Sprites, EveryThirtyTwoBitNumberHoldsASpriteOfItsOwn) {
+  paintPattern();
+  for (size_t i = 0; i < std::size(kNumbers); ++i) {
+    ASSERT_EQ(GrabScreenArea(kNumbers[i], 0, static_cast<int>(i), 10 + static_cast<int>(i), 1, 0),
+              1)
+        << kNumbers[i];
+  }
+  FillScreen(0, 0, 0);
+  for (size_t i = 0; i < std::size(kNumbers); ++i) {
+    const int number = kNumbers[i];
+    EXPECT_EQ(GetSpriteWidth(number), 10 + static_cast<int>(i)) << number;
+    ASSERT_EQ(BlitSprite(number, 0, 100), 1) << number;
+    EXPECT_EQ(back(0, 100), pattern(0, static_cast<int>(i))) << number;
+    EXPECT_EQ(back(9 + static_cast<int>(i), 100),
+              pattern(9 + static_cast<int>(i), static_cast<int>(i)))
+        << number;
+  }
+  // Releasing every other number leaves the rest as they were.
+  for (size_t i = 0; i < std::size(kNumbers); i += 2) EXPECT_EQ(ReleaseSprite(kNumbers[i]), 1);
+  for (size_t i = 0; i < std::size(kNumbers); ++i) {
+    const int number = kNumbers[i];
+    EXPECT_EQ(GetSpriteWidth(number), i % 2 ? 10 + static_cast<int>(i) : 0) << number;
+    EXPECT_EQ(BlitSprite(number, 0, 0), i % 2 ? 1 : 0) << number;
+    EXPECT_EQ(ReleaseSprite(number), i % 2 ? 1 : 0) << number;
+  }
+}
+
+TEST_F(Sprites, NeighboursOfAUsedNumberHoldNothingAndShutdownEmptiesEveryNumber) {
+  makeSprite();
+  for (const int number : kNumbers) ASSERT_EQ(GrabScreenArea(number, 0, 0, 3, 1, 0), 1);
+  for (const int number : {-2, 2, 598, 999, 1001, 1198, 65535, 65537, INT_MAX - 1, INT_MIN + 1}) {
+    EXPECT_EQ(GetSpriteWidth(number), 0) << number;
+    EXPECT_EQ(BlitSprite(number, 0, 0), 0) << number;
+  }
+  ShutdownSprites();
+  for (const int number : kNumbers) EXPECT_EQ(GetSpriteWidth(number), 0) << number;
 }
 
 }  // namespace

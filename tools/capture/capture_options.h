@@ -12,8 +12,15 @@ namespace capture {
 
 constexpr int kFramesOfWholeShow = 6300;  // up to and including the signature
 constexpr int kHighestRate = 1000;
+constexpr int kHighestJobs = 256;
+constexpr int kLargestSide = 8192;  // of --size, in pixels
 
 enum class VideoKind { None, Mp4, Mkv };
+
+struct FrameSize {
+  int width = 0;
+  int height = 0;
+};
 
 struct CaptureOptions {
   std::filesystem::path dir;  // empty: stay in the current directory
@@ -25,10 +32,14 @@ struct CaptureOptions {
   std::filesystem::path video;
   VideoKind videoKind = VideoKind::None;
   std::filesystem::path sheet;
+  int jobs = 0;                   // 0: one per core available
+  std::optional<FrameSize> size;  // of --png and --video; none: as composed
+  std::string crf = "18";         // x264's constant rate factor
+  std::string preset = "ultrafast";
 };
 
 struct ParsedCommandLine {
-  enum class Outcome { Run, Help, UsageError };
+  enum class Outcome { Run, Help, Version, UsageError };
   Outcome outcome = Outcome::Run;
   CaptureOptions options;
   std::string reason;  // why it is a usage error

@@ -1,11 +1,6 @@
 #include "tools/capture/capture_outputs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
+#include "tools/capture/available_cores.h"
 #include "tools/capture/png_file.h"
 #include "tools/capture/program_search.h"
 #include "tools/capture/sound_track.h"
@@ -16,30 +11,6 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 
-std::string cannot(const char* doing, const std::filesystem::path& path, const std::string& why) {
-  return std::string("cannot ") + doing + " " + path.string() + ": " + why;
-}
-
-// Whether the file can be created or replaced, leaving no new file behind.
-bool probeWritable(const std::filesystem::path& path, std::string& error) {
-  std::error_code ignored;
-  const bool existed = std::filesystem::exists(path, ignored);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    error = cannot("write", path, std::strerror(errno));
-    return false;
-  }
-  close(fd);
-  if (!existed) unlink(path.c_str());
-  return true;
-}
-
-std::string pngName(int frame) {
-  char name[32];
-  std::snprintf(name, sizeof name, "frame-%06d.png", frame);
-  return name;
-}
-
 }  // namespace
 
 std::string ffmpegMissingMessage() {
@@ -47,15 +18,28 @@ std::string ffmpegMissingMessage() {
          "ffmpeg";
 }
 
+CaptureOutputs::~CaptureOutputs() {
+  abandon();
+}
+
 bool CaptureOutputs::open(const CaptureOptions& options, std::string& error) {
   options_ = options;
   if (!options.video.empty() && !prepareVideo(error)) return false;
-  if (!options.pngDir.empty() && !openPngFolder(error)) return false;
+  if (!options.pngDir.empty() && !pngFolder_.create(options.pngDir, error)) return false;
   if (!options.wav.empty()) {
+    if (!wavFile_.create(options.wav, "part", error)) return false;
     wav_.emplace();
-    if (!wav_->open(options.wav, kSoundChannels, kSoundRate, error)) return false;
+    const RunRequest request{options.frames, options.rate};
+    if (!wav_->open(wavFile_.path(), options.wav, kSoundChannels, kSoundRate,
+                    soundFramesToHold(request), error)) {
+      return false;
+    }
   }
-  return options.sheet.empty() || openSheet(error);
+  if (!options.sheet.empty()) {
+    if (!sheetFile_.create(options.sheet, "part", error)) return false;
+    sheet_.emplace(options.frames, options.rate);
+  }
+  return true;
 }
 
 bool CaptureOutputs::prepareVideo(std::string& error) {
@@ -65,47 +49,42 @@ bool CaptureOutputs::prepareVideo(std::string& error) {
     return false;
   }
   ffmpeg_ = *ffmpeg;
-  return probeWritable(options_.video, error) && videoSound_.create(".wav", error);
+  return videoFile_.create(options_.video, "part", error) &&
+         videoSound_.create(options_.video, "sound", error);
 }
 
-bool CaptureOutputs::openPngFolder(std::string& error) {
-  std::error_code failure;
-  std::filesystem::create_directories(options_.pngDir, failure);
-  if (failure) {
-    error = cannot("create", options_.pngDir, failure.message());
-    return false;
-  }
-  if (access(options_.pngDir.c_str(), W_OK) != 0) {
-    error = cannot("write into", options_.pngDir, std::strerror(errno));
-    return false;
-  }
-  return true;
-}
-
-bool CaptureOutputs::openSheet(std::string& error) {
-  sheetFile_.reset(std::fopen(options_.sheet.c_str(), "wbe"));
-  if (!sheetFile_) {
-    error = cannot("write", options_.sheet, std::strerror(errno));
-    return false;
-  }
-  sheet_.emplace(options_.frames, options_.rate);
-  return true;
+int CaptureOutputs::jobs() const {
+  return options_.jobs > 0 ? options_.jobs : availableCores();
 }
 
 bool CaptureOutputs::start(std::string& error) {
-  if (options_.video.empty()) return true;
-  const RunRequest request{options_.frames, options_.rate};
-  if (!renderSoundTrack(request, videoSound_.path(), error)) return false;
-  VideoSettings settings;
-  settings.ffmpeg = ffmpeg_;
-  settings.output = options_.video;
-  settings.sound = videoSound_.path();
-  settings.kind = options_.videoKind;
-  settings.width = kWidth;
-  settings.height = kHeight;
-  settings.rate = options_.rate;
-  video_.emplace();
-  return video_->start(settings, error);
+  PipelineSettings pipeline;
+  pipeline.width = kWidth;
+  pipeline.height = kHeight;
+  pipeline.jobs = jobs();
+  if (options_.size)
+    pipeline.scaler.emplace(kWidth, kHeight, options_.size->width, options_.size->height);
+  if (!options_.pngDir.empty()) pipeline.png = &pngFolder_;
+  if (!options_.video.empty()) {
+    const RunRequest request{options_.frames, options_.rate};
+    if (!renderSoundTrack(request, videoSound_.path(), options_.video, error)) return false;
+    VideoSettings settings;
+    settings.ffmpeg = ffmpeg_;
+    settings.output = videoFile_.path();
+    settings.name = options_.video;
+    settings.sound = videoSound_.path();
+    settings.kind = options_.videoKind;
+    settings.width = pipeline.scaler ? pipeline.scaler->layout().width : kWidth;
+    settings.height = pipeline.scaler ? pipeline.scaler->layout().height : kHeight;
+    settings.rate = options_.rate;
+    settings.crf = options_.crf;
+    settings.preset = options_.preset;
+    video_.emplace();
+    if (!video_->start(settings, error)) return false;
+    pipeline.video = &*video_;
+  }
+  if (pipeline.png || pipeline.video) pipeline_.emplace().start(std::move(pipeline));
+  return true;
 }
 
 ShowHandlers CaptureOutputs::handlers() {
@@ -115,7 +94,7 @@ ShowHandlers CaptureOutputs::handlers() {
   };
   if (wav_) {
     handlers.sound = [this](const int16_t* samples, size_t frames, std::string& error) {
-      return addSound(samples, frames, error);
+      return wav_->add(samples, frames, error);
     };
   }
   return handlers;
@@ -123,40 +102,49 @@ ShowHandlers CaptureOutputs::handlers() {
 
 bool CaptureOutputs::addFrame(int frame, int scriptState, const headless::Image& image,
                               std::string& error) {
+  if (sheet_ && sheet_->isTurningPoint(frame, scriptState)) {
+    rgb_.assign(image);
+    sheet_->keep(frame, rgb_);
+  }
   const bool png = !options_.pngDir.empty() && (!options_.at || options_.at->contains(frame));
-  const bool sheet = sheet_ && sheet_->isTurningPoint(frame, scriptState);
-  if (!png && !sheet && !video_) return true;
-  rgb_.assign(image);
-  if (png && !writeFramePng(frame, error)) return false;
-  if (sheet) sheet_->keep(frame, rgb_);
-  return !video_ || video_->addFrame(rgb_, error);
-}
-
-bool CaptureOutputs::writeFramePng(int frame, std::string& error) {
-  return writePngFile(options_.pngDir / pngName(frame), rgb_, error);
-}
-
-bool CaptureOutputs::addSound(const int16_t* samples, size_t frames, std::string& error) {
-  return wav_->add(samples, frames, error);
+  if (!pipeline_ || (!png && !video_)) return true;
+  return pipeline_->add(frame, image, png, error);
 }
 
 bool CaptureOutputs::finish(std::string& error) {
-  std::string wavError, videoError, sheetError;
+  std::string framesError, wavError, videoError, sheetError;
+  const bool frames = !pipeline_ || pipeline_->finish(framesError);
   const bool wav = !wav_ || wav_->finish(wavError);
   const bool video = !video_ || video_->finish(videoError);
   const bool sheet = !sheet_ || finishSheet(sheetError);
-  error = !wav ? wavError : !video ? videoError : sheetError;
-  return wav && video && sheet;
+  error = !frames ? framesError : !wav ? wavError : !video ? videoError : sheetError;
+  return frames && wav && video && sheet;
 }
 
 bool CaptureOutputs::finishSheet(std::string& error) {
   std::string reason;
-  const bool written = writePng(sheetFile_.get(), sheet_->compose(), reason);
-  const bool closed = std::fclose(sheetFile_.release()) == 0;
-  if (!closed && written) reason = std::strerror(errno);
-  if (written && closed) return true;
-  error = cannot("write", options_.sheet, reason);
+  if (writePngFile(sheetFile_.path(), sheet_->compose(), reason)) return true;
+  error = "cannot write " + options_.sheet.string() + ": " + reason;
   return false;
+}
+
+bool CaptureOutputs::commit(std::string& error) {
+  videoSound_.discard();
+  return pngFolder_.commit(error) && wavFile_.commit(error) && videoFile_.commit(error) &&
+         sheetFile_.commit(error);
+}
+
+void CaptureOutputs::abandon() {
+  // ffmpeg first: a frame thread may be blocked writing to it.
+  if (video_) video_->kill();
+  if (pipeline_) pipeline_->stop();
+  video_.reset();
+  wav_.reset();
+  pngFolder_.discard();
+  wavFile_.discard();
+  videoFile_.discard();
+  videoSound_.discard();
+  sheetFile_.discard();
 }
 
 }  // namespace capture

@@ -3,13 +3,14 @@
 #include "intro/run_intro.h"
 #include "platform/runtime.h"
 #include "state/intro_state.h"
+#include "tools/capture/interruption.h"
 
 namespace capture {
 namespace {
 
 headless::Options deviceOptions(const RunRequest& request) {
   headless::Options options;
-  options.refreshRate = request.rate;
+  options.showRate = request.rate;
   options.soundRate = kSoundRate;
   return options;
 }
@@ -32,6 +33,11 @@ int runShow(const RunRequest& request, const ShowHandlers& handlers, ProgressMet
   device.onImage = [&](const headless::Image& image, int flip, bool) {
     const int frame = flip - 1;
     if (frame < 1 || failed) return;
+    if (interruptingSignal() != 0) {
+      failed = true;
+      error = interruptionMessage(interruptingSignal());
+      return;
+    }
     failed = handlers.frame && !handlers.frame(frame, intro.scriptState, image, error);
     framesDone = frame;
     if (progress) progress->update(framesDone);

@@ -22,13 +22,16 @@ std::vector<std::string> soundInput(const VideoSettings& s) {
   return {"-f", "wav", "-i", s.sound.string()};
 }
 
-std::vector<std::string> encoders(VideoKind kind) {
-  if (kind == VideoKind::Mkv) {
+std::vector<std::string> encoders(const VideoSettings& s) {
+  if (s.kind == VideoKind::Mkv) {
     // Lossless: every frame and sample comes back exactly.
-    return {"-c:v", "ffv1", "-level", "3", "-slices", "16", "-c:a", "flac"};
+    return {"-c:v", "ffv1", "-level", "3", "-slices", "16", "-c:a", "flac", "-f", "matroska"};
   }
-  return {"-c:v",    "libx264", "-preset", "fast", "-crf", "18",        "-pix_fmt",
-          "yuv420p", "-c:a",    "aac",     "-b:a", "192k", "-movflags", "+faststart"};
+  // Tuned for flat areas and hard edges; 4:2:0 and faststart for players
+  // and video sites.
+  return {"-c:v", "libx264", "-preset",   s.preset,     "-tune", "animation",
+          "-crf", s.crf,     "-pix_fmt",  "yuv420p",    "-c:a",  "aac",
+          "-b:a", "192k",    "-movflags", "+faststart", "-f",    "mp4"};
 }
 
 void append(std::vector<std::string>& to, const std::vector<std::string>& more) {
@@ -43,7 +46,8 @@ std::vector<std::string> ffmpegArguments(const VideoSettings& settings) {
   append(arguments, rawVideoInput(settings));
   append(arguments, soundInput(settings));
   append(arguments, {"-map", "0:v", "-map", "1:a"});
-  append(arguments, encoders(settings.kind));
+  append(arguments, encoders(settings));
+  // The muxer is named above: the staged file's name says nothing.
   arguments.push_back(settings.output.string());
   return arguments;
 }

@@ -3,7 +3,9 @@
 #include <png.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace capture {
 namespace {
@@ -11,6 +13,8 @@ namespace {
 // Fast compression: a run writes thousands of frames, and the strips
 // compress poorly at any level.
 constexpr int kCompressionLevel = 1;
+// A frame's file reaches the system in a few writes rather than dozens.
+constexpr size_t kFileBuffer = 256 * 1024;
 
 void keepError(png_structp png, png_const_charp message) {
   *static_cast<std::string*>(png_get_error_ptr(png)) = message;
@@ -34,8 +38,6 @@ bool encode(png_structp png, png_infop info, std::FILE* file, const RgbFrame& fr
   return true;
 }
 
-}  // namespace
-
 bool writePng(std::FILE* file, const RgbFrame& frame, std::string& reason) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &reason, keepError, ignoreWarning);
@@ -52,18 +54,21 @@ bool writePng(std::FILE* file, const RgbFrame& frame, std::string& reason) {
   return written;
 }
 
-bool writePngFile(const std::filesystem::path& path, const RgbFrame& frame, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  std::string reason;
+}  // namespace
+
+bool writePngFile(const std::filesystem::path& path, const RgbFrame& frame, std::string& reason) {
+  std::FILE* file = std::fopen(path.c_str(), "wbe");
   if (!file) {
     reason = std::strerror(errno);
-  } else {
-    const bool written = writePng(file, frame, reason);
-    if (std::fclose(file) != 0 && written) reason = std::strerror(errno);
-    if (written && reason.empty()) return true;
+    return false;
   }
-  error = "cannot write " + path.string() + ": " + reason;
-  return false;
+  // Each thread's own buffer: stdio would take a page-sized one.
+  thread_local std::vector<char> buffer(kFileBuffer);
+  std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
+  const bool written = writePng(file, frame, reason);
+  const bool closed = std::fclose(file) == 0;
+  if (written && !closed) reason = std::strerror(errno);
+  return written && closed;
 }
 
 }  // namespace capture

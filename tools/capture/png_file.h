@@ -1,7 +1,6 @@
 // 8-bit RGB PNG files, written with libpng.
 #pragma once
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -9,12 +8,8 @@
 
 namespace capture {
 
-// Writes the frame into an open file (which stays open). On failure returns
-// false with the reason.
-bool writePng(std::FILE* file, const RgbFrame& frame, std::string& reason);
-
-// Creates or replaces the file. On failure returns false with an error naming
-// the path.
-bool writePngFile(const std::filesystem::path& path, const RgbFrame& frame, std::string& error);
+// Creates or replaces the file. On failure returns false with the reason
+// (the caller names the file). Safe to call from several threads at once.
+bool writePngFile(const std::filesystem::path& path, const RgbFrame& frame, std::string& reason);
 
 }  // namespace capture

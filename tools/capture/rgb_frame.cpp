@@ -6,18 +6,30 @@
 
 namespace capture {
 
+namespace {
+
+// The byte order a constant, so the loop vectorises.
+template <bool kRedHigh>
+void unpack(const uint32_t* pixels, size_t count, uint8_t* out) {
+  for (size_t i = 0; i < count; ++i) {
+    const platform::Rgb colour = platform::unpackPixel(pixels[i], kRedHigh);
+    out[3 * i] = colour.red;
+    out[3 * i + 1] = colour.green;
+    out[3 * i + 2] = colour.blue;
+  }
+}
+
+}  // namespace
+
 void RgbFrame::assign(const headless::Image& image) {
   width = image.width;
   height = image.height;
   const size_t count = static_cast<size_t>(width) * height;
   rgb.resize(count * 3);
-  uint8_t* out = rgb.data();
-  for (size_t i = 0; i < count; ++i) {
-    const platform::Rgb colour = platform::unpackPixel(image.pixels[i], image.redHigh);
-    out[0] = colour.red;
-    out[1] = colour.green;
-    out[2] = colour.blue;
-    out += 3;
+  if (image.redHigh) {
+    unpack<true>(image.pixels, count, rgb.data());
+  } else {
+    unpack<false>(image.pixels, count, rgb.data());
   }
 }
 

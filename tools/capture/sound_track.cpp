@@ -4,10 +4,17 @@
 
 namespace capture {
 
+uint64_t soundFramesToHold(const RunRequest& request) {
+  return static_cast<uint64_t>(request.frames) * kSoundRate / static_cast<uint64_t>(request.rate) +
+         kSoundRate;
+}
+
 bool renderSoundTrack(const RunRequest& request, const std::filesystem::path& wav,
-                      std::string& error) {
+                      const std::filesystem::path& name, std::string& error) {
   WavFile file;
-  if (!file.open(wav, kSoundChannels, kSoundRate, error)) return false;
+  if (!file.open(wav, name, kSoundChannels, kSoundRate, soundFramesToHold(request), error)) {
+    return false;
+  }
   ShowHandlers handlers;
   handlers.sound = [&file](const int16_t* samples, size_t frames, std::string& failure) {
     return file.add(samples, frames, failure);

@@ -3,6 +3,7 @@
 // this is sample for sample the sound of the run that makes the pictures.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -10,9 +11,13 @@
 
 namespace capture {
 
-// Creates or replaces `wav` with the run's sound. On failure returns false
-// with an error naming the file.
+// The frames of sound a run makes, with a second to spare: what a WAV file
+// of the run must be able to hold.
+uint64_t soundFramesToHold(const RunRequest& request);
+
+// Creates or replaces `wav` with the run's sound; errors name `name`. On
+// failure returns false with an error.
 bool renderSoundTrack(const RunRequest& request, const std::filesystem::path& wav,
-                      std::string& error);
+                      const std::filesystem::path& name, std::string& error);
 
 }  // namespace capture

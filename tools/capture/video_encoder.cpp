@@ -1,7 +1,7 @@
 #include "tools/capture/video_encoder.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstring>
 #include <vector>
+
+#include "tools/capture/interruption.h"
 
 extern char** environ;
 
@@ -24,24 +26,56 @@ std::vector<char*> argvOf(std::vector<std::string>& arguments) {
   return argv;
 }
 
-// Starts the program with `input` as its standard input.
+// The child's side of the fork: only async-signal-safe calls, as the tool
+// may have other threads. A failed exec sends its errno up `report`.
+[[noreturn]] void becomeEncoder(const char* program, char** argv, int input, int report,
+                                pid_t parent) {
+  setpgid(0, 0);
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(127);  // the tool died before the line above
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigaction(SIGPIPE, &byDefault, nullptr);
+  if (dup2(input, STDIN_FILENO) >= 0) execve(program, argv, environ);
+  const int failure = errno;
+  (void)!write(report, &failure, sizeof failure);
+  _exit(127);
+}
+
+// Starts ffmpeg with `input` as its standard input; returns 0 or an errno.
 int spawnReadingFrom(int input, const VideoSettings& settings, pid_t& child) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
   auto arguments = ffmpegArguments(settings);
   auto argv = argvOf(arguments);
-  const int result =
-      posix_spawn(&child, settings.ffmpeg.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return result;
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return errno;
+  const pid_t parent = getpid();
+  child = fork();
+  if (child == 0) becomeEncoder(settings.ffmpeg.c_str(), argv.data(), input, report[1], parent);
+  const int forkError = errno;
+  close(report[1]);
+  if (child < 0) {
+    close(report[0]);
+    return forkError;
+  }
+  // Also here, so the group exists before the tool could signal it.
+  setpgid(child, child);
+  watchChildGroup(child);
+  int execError = 0;
+  ssize_t got = 0;
+  while ((got = read(report[0], &execError, sizeof execError)) < 0 && errno == EINTR) {
+  }
+  close(report[0]);
+  return got == sizeof execError ? execError : 0;
 }
 
 }  // namespace
 
 VideoEncoder::~VideoEncoder() {
+  kill();
   closePipe();
-  if (child_ > 0) waitpid(child_, nullptr, 0);
 }
 
 bool VideoEncoder::start(const VideoSettings& settings, std::string& error) {
@@ -66,21 +100,22 @@ bool VideoEncoder::start(const VideoSettings& settings, std::string& error) {
   // goes in 64 KiB steps, each waiting for ffmpeg.
   fcntl(framePipe_, F_SETPIPE_SZ, kFramePipeBytes);
   if (spawned != 0) {
-    child_ = -1;
+    kill();
+    closePipe();
     error = "cannot run " + settings.ffmpeg.string() + ": " + std::strerror(spawned);
     return false;
   }
   return true;
 }
 
-bool VideoEncoder::addFrame(const RgbFrame& frame, std::string& error) {
-  const uint8_t* data = frame.rgb.data();
-  size_t left = frame.rgb.size();
+bool VideoEncoder::addFrame(const uint8_t* rgb, size_t bytes, std::string& error) {
+  const uint8_t* data = rgb;
+  size_t left = bytes;
   while (left > 0) {
     const ssize_t written = write(framePipe_, data, left);
-    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EINTR && interruptingSignal() == 0) continue;
     if (written < 0) {
-      error = "ffmpeg stopped reading the frames for " + settings_.output.string() + ": " +
+      error = "ffmpeg stopped reading the frames for " + settings_.name.string() + ": " +
               std::strerror(errno);
       return false;
     }
@@ -92,24 +127,32 @@ bool VideoEncoder::addFrame(const RgbFrame& frame, std::string& error) {
 
 bool VideoEncoder::finish(std::string& error) {
   closePipe();
-  if (waitForExit(error)) return true;
-  std::error_code ignored;
-  std::filesystem::remove(settings_.output, ignored);
-  return false;
+  return waitForExit(error);
+}
+
+void VideoEncoder::kill() {
+  // The pipe stays open: a frame thread may be writing to it, and gets
+  // EPIPE once ffmpeg is gone.
+  if (child_ <= 0) return;
+  ::kill(-child_, SIGKILL);
+  std::string ignored;
+  waitForExit(ignored);
 }
 
 bool VideoEncoder::waitForExit(std::string& error) {
+  if (child_ <= 0) return true;
+  // Waited for without reaping first, so the signal handler never kills a
+  // group whose number the system has given to someone else.
+  siginfo_t info{};
+  while (waitid(P_PID, static_cast<id_t>(child_), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  watchChildGroup(0);
   int status = 0;
-  while (waitpid(child_, &status, 0) < 0) {
-    if (errno != EINTR) {
-      error = std::string("cannot wait for ffmpeg: ") + std::strerror(errno);
-      child_ = -1;
-      return false;
-    }
+  while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
   }
   child_ = -1;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-  error = "ffmpeg could not encode " + settings_.output.string() +
+  error = "ffmpeg could not encode " + settings_.name.string() +
           (WIFEXITED(status) ? " (exit status " + std::to_string(WEXITSTATUS(status)) + ")"
                              : " (ended by signal " + std::to_string(WTERMSIG(status)) + ")");
   return false;

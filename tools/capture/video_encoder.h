@@ -2,10 +2,17 @@
 // standard input as they are composed; the sound comes from a WAV file that
 // is complete before the first frame, so ffmpeg never waits for sound that
 // only later frames would make.
+//
+// ffmpeg never outlives the tool: it runs in a process group of its own
+// (a Ctrl-C at the terminal reaches only the tool, which decides), the tool
+// kills that group on SIGINT, SIGTERM and SIGHUP and whenever the encode is
+// abandoned, and the kernel kills ffmpeg if the tool dies any other way.
 #pragma once
 
 #include <sys/types.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "tools/capture/ffmpeg_command.h"
@@ -20,12 +27,18 @@ class VideoEncoder {
   VideoEncoder(const VideoEncoder&) = delete;
   VideoEncoder& operator=(const VideoEncoder&) = delete;
 
+  // Errors name settings.name, the file as the user knows it.
   bool start(const VideoSettings& settings, std::string& error);
   // Returns once the whole frame is in the pipe.
-  bool addFrame(const RgbFrame& frame, std::string& error);
-  // Ends the pictures, waits for ffmpeg and checks how it ended. A failed
-  // encode leaves no output file.
+  bool addFrame(const RgbFrame& frame, std::string& error) {
+    return addFrame(frame.rgb.data(), frame.rgb.size(), error);
+  }
+  // A frame as rgb24 bytes of the size given at the start.
+  bool addFrame(const uint8_t* rgb, size_t bytes, std::string& error);
+  // Ends the pictures, waits for ffmpeg and checks how it ended.
   bool finish(std::string& error);
+  // Kills ffmpeg at once and waits for it to go; a write to it then fails.
+  void kill();
 
  private:
   bool waitForExit(std::string& error);

@@ -11,8 +11,11 @@ namespace {
 
 // Compresses `rows` (height rows of width * components samples) with the
 // given colour spaces; libjpeg writes into a growing buffer of its own.
+// With `fullChroma` every component keeps every pixel (4:4:4), and the
+// Huffman tables are fitted to the picture.
 std::vector<uint8_t> compress(const uint8_t* rows, int width, int height, int components,
-                              J_COLOR_SPACE input, J_COLOR_SPACE stored, int quality) {
+                              J_COLOR_SPACE input, J_COLOR_SPACE stored, int quality,
+                              bool fullChroma = false) {
   jpeg_compress_struct cinfo{};
   jpeg_error_mgr errors{};
   cinfo.err = jpeg_std_error(&errors);  // the inputs are ours: errors are bugs and exit
@@ -27,6 +30,13 @@ std::vector<uint8_t> compress(const uint8_t* rows, int width, int height, int co
   jpeg_set_defaults(&cinfo);
   jpeg_set_colorspace(&cinfo, stored);
   jpeg_set_quality(&cinfo, quality, TRUE);
+  if (fullChroma) {
+    for (int c = 0; c < cinfo.num_components; ++c) {
+      cinfo.comp_info[c].h_samp_factor = 1;
+      cinfo.comp_info[c].v_samp_factor = 1;
+    }
+    cinfo.optimize_coding = TRUE;
+  }
   jpeg_start_compress(&cinfo, TRUE);
   const size_t stride = static_cast<size_t>(width) * components;
   while (cinfo.next_scanline < cinfo.image_height) {
@@ -47,12 +57,19 @@ std::vector<uint8_t> encodeJpeg(const decode::RgbImage& image, int quality, bool
                   grey ? JCS_GRAYSCALE : JCS_YCbCr, quality);
 }
 
+std::vector<uint8_t> encodeShowJpeg(const decode::RgbImage& image, int quality) {
+  return compress(image.rgb.data(), image.width, image.height, 3, JCS_RGB, JCS_YCbCr, quality,
+                  true);
+}
+
 std::vector<uint8_t> encodeCmykJpeg(const decode::RgbImage& image, int quality) {
   const size_t pixels = static_cast<size_t>(image.width) * image.height;
   std::vector<uint8_t> cmyk(pixels * 4);
   for (size_t i = 0; i < pixels; ++i) {
-    for (int c = 0; c < 3; ++c) cmyk[i * 4 + c] = static_cast<uint8_t>(255 - image.rgb[i * 3 + c]);
-    cmyk[i * 4 + 3] = 0;
+    // Stored inverted (255 - ink): cyan ink 255 - R is stored as R, and no
+    // black ink as 255.
+    for (int c = 0; c < 3; ++c) cmyk[i * 4 + c] = image.rgb[i * 3 + c];
+    cmyk[i * 4 + 3] = 255;
   }
   return compress(cmyk.data(), image.width, image.height, 4, JCS_CMYK, JCS_CMYK, quality);
 }

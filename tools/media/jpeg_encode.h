@@ -12,8 +12,14 @@ namespace media {
 // picture is stored as one greyscale component (the library's RGB to luma).
 std::vector<uint8_t> encodeJpeg(const decode::RgbImage& image, int quality, bool grey = false);
 
-// Encodes `image` as a four-component CMYK JPEG (C = 255 - R, M = 255 - G,
-// Y = 255 - B, K = 0), as some print tools write them.
+// Encodes `image` the way the show's pictures are written: a baseline colour
+// JPEG at `quality` whose chroma keeps every pixel (4:4:4), so a picture cut
+// into one-pixel rows keeps each row's own colours.
+std::vector<uint8_t> encodeShowJpeg(const decode::RgbImage& image, int quality);
+
+// Encodes `image` as a four-component CMYK JPEG with no black ink (cyan
+// 255 - R, magenta 255 - G, yellow 255 - B), stored inverted with an Adobe
+// marker as print tools write them, so other readers see the same colours.
 std::vector<uint8_t> encodeCmykJpeg(const decode::RgbImage& image, int quality);
 
 }  // namespace media

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "tools/media/show_format.h"
+
 namespace media {
 
-constexpr int kSamplePictureWidth = 640;
-constexpr int kSamplePictureHeight = 480;
+constexpr int kSamplePictureWidth = kShowPictureWidth;
+constexpr int kSamplePictureHeight = kShowPictureHeight;
 constexpr int kSamplePictureQuality = 90;
-constexpr int kSampleTuneRate = 22050;  // mono; the intro plays it at its own speed
+constexpr int kSampleTuneRate = kShowTuneRate;  // mono; the intro plays it at its own speed
 constexpr float kSampleTuneQuality = 0.4f;
 
 // The contents of the three files.
@@ -23,9 +25,13 @@ struct SampleMedia {
 };
 
 SampleMedia makeSampleMedia();
+std::vector<uint8_t> sampleKa();
+std::vector<uint8_t> sampleLo();
+std::vector<uint8_t> sampleMusic();
 
-// Writes ka.jp, lo.jp and music.ogg into `dir`, creating it if needed. On
-// failure returns false with a message naming what could not be written.
+// Writes ka.jp, lo.jp and music.ogg into `dir`, creating it if needed, all
+// three or none. On failure returns false with a message naming what could
+// not be written.
 bool writeSampleMedia(const std::filesystem::path& dir, std::string& error);
 
 }  // namespace media

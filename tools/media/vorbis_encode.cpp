@@ -3,7 +3,9 @@
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace media {
 namespace {
@@ -93,19 +95,38 @@ class Encoder {
 
 }  // namespace
 
-std::vector<uint8_t> encodeVorbis(const std::vector<int16_t>& interleaved, int channels, int rate,
-                                  float quality, uint32_t serial) {
+class VorbisWriter::Session : public Encoder {
+ public:
+  using Encoder::Encoder;
+};
+
+VorbisWriter::VorbisWriter(int channels, int rate, float quality, uint32_t serial)
+    : channels_(channels) {
   if (channels < 1 || rate < 1) throw std::invalid_argument("channels and rate must be positive");
-  std::vector<uint8_t> out;
-  Encoder encoder(channels, rate, quality, serial, out);
-  encoder.writeHeaders();
-  const long frames = static_cast<long>(interleaved.size()) / channels;
+  session_ = std::make_unique<Session>(channels, rate, quality, serial, out_);
+  session_->writeHeaders();
+}
+
+VorbisWriter::~VorbisWriter() = default;
+
+void VorbisWriter::write(const int16_t* interleaved, long frames) {
   for (long done = 0; done < frames; done += kChunkFrames) {
     const long count = std::min(kChunkFrames, frames - done);
-    encoder.writeFrames(interleaved.data() + done * channels, count, channels);
+    session_->writeFrames(interleaved + done * channels_, count, channels_);
   }
-  encoder.finish();
-  return out;
+}
+
+std::vector<uint8_t> VorbisWriter::finish() {
+  session_->finish();
+  session_.reset();
+  return std::move(out_);
+}
+
+std::vector<uint8_t> encodeVorbis(const std::vector<int16_t>& interleaved, int channels, int rate,
+                                  float quality, uint32_t serial) {
+  VorbisWriter writer(channels, rate, quality, serial);
+  writer.write(interleaved.data(), static_cast<long>(interleaved.size()) / channels);
+  return writer.finish();
 }
 
 }  // namespace media

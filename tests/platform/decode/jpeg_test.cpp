@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/platform/decode/guarded_bytes.h"
+#include "tests/support/jpeg_forge.h"
 #include "tools/media/jpeg_encode.h"
 
 namespace {
@@ -157,6 +158,71 @@ TEST(DecodeJpeg, FatalErrorAfterTheRowsKeepsThePicture) {
   ASSERT_TRUE(decoded);
   ASSERT_EQ(image.rgb.size(), source.rgb.size());
   EXPECT_LE(maxDifference(image, source, 0, source.height), 12);
+}
+
+TEST(DecodeJpeg, ProgressiveFileGivesItsPicture) {
+  const RgbImage source = gradient(61, 37);
+  RgbImage image;
+  ASSERT_TRUE(decodeGuarded(support::progressiveJpegOf(source, 95), image));
+  ASSERT_EQ(image.rgb.size(), source.rgb.size());
+  EXPECT_LE(maxDifference(image, source, 0, source.height), 12);
+}
+
+TEST(DecodeJpeg, FileWithTooManyScansIsRefused) {
+  // The standard progressive script writes ten scans.
+  const std::vector<uint8_t> progressive = support::progressiveJpegOf(gradient(64, 48), 90);
+  const struct {
+    int emptyScans;
+    bool decodes;
+  } cases[] = {{0, true}, {90, true}, {91, false}, {2000, false}};
+  for (const auto& c : cases) {
+    RgbImage image;
+    EXPECT_EQ(decodeGuarded(support::withEmptyScans(progressive, c.emptyScans), image), c.decodes)
+        << c.emptyScans << " empty scans";
+    EXPECT_EQ(image.rgb.empty(), !c.decodes) << c.emptyScans << " empty scans";
+  }
+}
+
+// Takes rows as they come, within a budget for the decoder's own memory.
+class CountingSink final : public decode::PictureSink {
+ public:
+  explicit CountingSink(uint64_t budget) : budget_(budget) {}
+  uint64_t libraryBudget(int, int) override { return budget_; }
+  bool begin() override {
+    begun = true;
+    return true;
+  }
+  // A row out of order spoils the count for good.
+  void putRow(int y, const uint8_t*) override { rows = y == rows ? rows + 1 : -1000000; }
+  bool begun = false;
+  int rows = 0;
+
+ private:
+  uint64_t budget_;
+};
+
+TEST(DecodeJpegRows, TheDecodersMemoryStaysWithinTheSinksBudget) {
+  // A progressive picture keeps all its coefficients (2 bytes each, 1.5 a
+  // pixel at 2 x 2 chroma: 3 MB here); a baseline one a few rows.
+  const RgbImage source = gradient(1000, 1000);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> jpeg;
+    uint64_t budget;
+    bool decodes;
+  } cases[] = {
+      {"baseline, 1 MB", media::encodeJpeg(source, 80), 1 << 20, true},
+      {"progressive, 1 MB", support::progressiveJpegOf(source, 80), 1 << 20, false},
+      {"progressive, 8 MB", support::progressiveJpegOf(source, 80), 8 << 20, true},
+      {"refused by the sink", media::encodeJpeg(source, 80), 0, false},
+  };
+  for (const auto& c : cases) {
+    GuardedBytes guarded(c.jpeg);
+    CountingSink sink(c.budget);
+    EXPECT_EQ(decode::decodeJpegRows(guarded.data(), guarded.size(), sink), c.decodes) << c.name;
+    EXPECT_EQ(sink.begun, c.decodes) << c.name;
+    EXPECT_EQ(sink.rows, c.decodes ? 1000 : 0) << c.name << ": every row once, in order";
+  }
 }
 
 TEST(LooksLikeJpeg, ChecksTheStartOfImageMarker) {

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "tests/platform/decode/guarded_bytes.h"
+#include "tests/support/ogg_pages.h"
 #include "tools/media/tune.h"
 #include "tools/media/vorbis_encode.h"
 
@@ -74,43 +77,15 @@ void expectTone(const decode::DecodedTune& tune, size_t first, size_t frames, in
       << other << " Hz from frame " << first << ", channel " << channel;
 }
 
-struct Page {
-  size_t offset, length;
-  uint32_t serial;
-  int64_t granule;
-};
+using Page = support::OggPage;
+using support::withLastGranule;
 
 std::vector<Page> pages(const Bytes& ogg) {
-  std::vector<Page> out;
-  for (size_t pos = 0; pos + 27 <= ogg.size();) {
-    size_t length = 27 + ogg[pos + 26];
-    for (int i = 0; i < ogg[pos + 26]; ++i) length += ogg[pos + 27 + i];
-    int64_t granule;
-    uint32_t serial;
-    std::memcpy(&granule, &ogg[pos + 6], 8);
-    std::memcpy(&serial, &ogg[pos + 14], 4);
-    out.push_back({pos, length, serial, granule});
-    pos += length;
-  }
-  return out;
+  return support::oggPages(ogg);
 }
 
-// Recomputes a page's checksum after it was edited.
 void sealPage(Bytes& ogg, const Page& page) {
-  std::memset(&ogg[page.offset + 22], 0, 4);
-  uint32_t crc = 0;
-  for (size_t i = page.offset; i < page.offset + page.length; ++i) {
-    crc ^= uint32_t{ogg[i]} << 24;
-    for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? crc << 1 ^ 0x04C11DB7u : crc << 1;
-  }
-  std::memcpy(&ogg[page.offset + 22], &crc, 4);
-}
-
-Bytes withLastGranule(Bytes ogg, int64_t granule) {
-  const Page last = pages(ogg).back();
-  std::memcpy(&ogg[last.offset + 6], &granule, 8);
-  sealPage(ogg, last);
-  return ogg;
+  support::sealOggPage(ogg, page);
 }
 
 TEST(DecodeOggVorbis, ChannelsRatesAndLengthsComeThrough) {
@@ -175,7 +150,7 @@ TEST(DecodeOggVorbis, LaterLinkWithMoreChannelsFillsOnlyTheBlock) {
   EXPECT_NE(sampleAt(tune, tune.pcm.size() / 2 - 1), 0) << "the block should be filled to its end";
 }
 
-TEST(DecodeOggVorbis, DamagedPageIsPassedOverAndTheRestStaysSilent) {
+TEST(DecodeOggVorbis, DamagedPageIsPassedOverAndTheRestFollowsDirectly) {
   const int frames = 44100 * 4;
   Bytes ogg = noisyTone(440, 44100, frames);
   const std::vector<Page> all = pages(ogg);
@@ -186,15 +161,12 @@ TEST(DecodeOggVorbis, DamagedPageIsPassedOverAndTheRestStaysSilent) {
   }
   decode::DecodedTune tune;
   ASSERT_TRUE(decodeGuarded(ogg, tune));
-  EXPECT_EQ(tune.samplesPerChannel, frames);
-  ASSERT_EQ(tune.pcm.size(), size_t(frames) * 2);
-
-  size_t decoded = tune.pcm.size() / 2;
-  while (decoded > 0 && sampleAt(tune, decoded - 1) == 0) --decoded;
+  EXPECT_EQ(tune.samplesPerChannel, frames) << "the stated length";
+  // The block holds what decoded: no silence stands in for the lost page.
+  const size_t decoded = tune.pcm.size() / 2;
   const auto lost = static_cast<size_t>(hit.granule - all[all.size() / 2 - 1].granule);
   EXPECT_LT(decoded, size_t(frames) - lost / 2) << "the damaged page's audio is missing";
   EXPECT_GT(decoded, size_t(frames) - 3 * lost) << "decoding went on after the damage";
-  // Audio from both sides of the hole, then exact silence.
   expectTone(tune, 1000, 8000, 1, 0, 440, 660);
   expectTone(tune, decoded - 9000, 8000, 1, 0, 440, 660);
 }
@@ -229,10 +201,6 @@ TEST(DecodeOggVorbis, UnusableDataFailsAndLeavesTheTuneEmpty) {
       {"first page only", Bytes(good.begin(), good.begin() + pages(good)[0].length)},
       {"no samples", media::encodeVorbis({}, 1, 22050, kQuality)},
       {"rate beyond 32 bits signed", hugeRate},
-      // Sample totals whose byte counts do not fit a 32-bit signed count;
-      // wrapped to 32 bits they would be tiny.
-      {"2^31 + 100 mono samples", withLastGranule(good, (int64_t{1} << 31) + 100)},
-      {"2^30 mono samples", withLastGranule(good, int64_t{1} << 30)},
       {"negative total", withLastGranule(good, -1000)},
   };
   for (const auto& c : cases) {
@@ -244,13 +212,84 @@ TEST(DecodeOggVorbis, UnusableDataFailsAndLeavesTheTuneEmpty) {
   }
 }
 
-TEST(DecodeOggVorbis, StereoSampleTotalIsCheckedWithItsChannels) {
-  // 2^29 stereo frames make exactly 2^31 bytes: one past the largest count.
-  const Bytes stereo = tone({440, 660}, 22050, 22050 * 30);
-  ASSERT_GT(pages(stereo).size(), 4u);
-  decode::DecodedTune tune;
-  EXPECT_FALSE(decodeGuarded(withLastGranule(stereo, int64_t{1} << 29), tune));
-  EXPECT_TRUE(tune.pcm.empty());
+// Decoding stops where the caller's length says, at the same bytes a whole
+// decode gives there.
+int64_t firstTwoBytesPerSample(int64_t stated, int) {
+  return 2 * stated;
+}
+
+TEST(DecodeOggVorbis, StopsAtTheLengthAskedForWithTheWholeDecodesBytes) {
+  for (const std::vector<double>& frequencies :
+       std::vector<std::vector<double>>{{440}, {440, 660}, {300, 450, 600, 750}}) {
+    const int channels = static_cast<int>(frequencies.size());
+    SCOPED_TRACE(std::to_string(channels) + " channels");
+    const Bytes ogg = tone(frequencies, 22050, 22050 * 3);
+    decode::DecodedTune whole, part;
+    ASSERT_TRUE(decodeGuarded(ogg, whole));
+    ASSERT_TRUE(decode::decodeOggVorbis(ogg.data(), ogg.size(), part, firstTwoBytesPerSample));
+    EXPECT_EQ(part.samplesPerChannel, whole.samplesPerChannel);
+    ASSERT_EQ(part.pcm.size(), size_t(whole.samplesPerChannel) * 2);
+    EXPECT_TRUE(std::equal(part.pcm.begin(), part.pcm.end(), whole.pcm.begin()));
+  }
+}
+
+// A stream whose last page states more samples than there are: the tune is
+// what really decodes, and its block is sized from the packets, not from the
+// stated length. Stating fewer cuts the decode short, as a full block does.
+TEST(DecodeOggVorbis, StatedLengthIsNeverTrustedBeyondWhatDecodes) {
+  const Bytes mono = noisyTone(440, 22050, 22050 * 4);
+  const Bytes stereo = tone({440, 660}, 22050, 22050 * 4);
+  const struct {
+    const char* name;
+    const Bytes& honest;
+    int64_t stated;
+  } cases[] = {
+      {"mono, 1,073,741,000", mono, 1073741000},
+      {"mono, 2^31 + 100", mono, (int64_t{1} << 31) + 100},
+      {"mono, 2^62", mono, int64_t{1} << 62},
+      {"stereo, 2^29", stereo, int64_t{1} << 29},
+      {"mono, a tenth", mono, 22050 * 4 / 10},
+      {"stereo, a tenth", stereo, 22050 * 4 / 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    decode::DecodedTune honest, forged;
+    ASSERT_TRUE(decodeGuarded(c.honest, honest));
+    ASSERT_TRUE(decodeGuarded(withLastGranule(c.honest, c.stated), forged));
+    EXPECT_EQ(forged.samplesPerChannel, std::min<int64_t>(c.stated, INT32_MAX));
+    const size_t statedBytes = size_t(std::min<int64_t>(c.stated, 1 << 30)) * honest.channels * 2;
+    // Without the true end the decoder no longer trims the last packet's
+    // padding: up to one block more.
+    const size_t oneBlock = 2048 * size_t(honest.channels) * 2;
+    const size_t expected = std::min(honest.pcm.size(), statedBytes);
+    ASSERT_GE(forged.pcm.size(), expected);
+    EXPECT_LE(forged.pcm.size(), std::min(honest.pcm.size() + oneBlock, statedBytes));
+    EXPECT_TRUE(
+        std::equal(honest.pcm.begin(), honest.pcm.begin() + long(expected), forged.pcm.begin()));
+    // The block is sized from the packets, with room for one 4096-byte
+    // request past the end.
+    EXPECT_LE(forged.pcm.capacity(), honest.pcm.size() + oneBlock + 4096)
+        << "the block was sized from the stated length";
+  }
+}
+
+TEST(DecodeOggVorbis, ChainWithALaterLinksHeadersDamagedIsRefused) {
+  // The open fails while the decoder searches for the links; the decoder
+  // leaks what it had read of them (see tests/lsan-suppressions.txt).
+  for (int links : {2, 3}) {
+    Bytes ogg;
+    for (int i = 0; i < links; ++i) ogg = chain(ogg, tone({440.0 + 110 * i}, 8000, 2000, 1 + i));
+    // The last link's second page holds its comment and setup headers.
+    const std::vector<Page> all = pages(ogg);
+    int seen = 0;
+    for (const Page& p : all) {
+      if (p.serial == uint32_t(links) && ++seen == 2) ogg[p.offset + p.length / 2] ^= 0xFF;
+    }
+    ASSERT_GE(seen, 2);
+    decode::DecodedTune tune;
+    EXPECT_FALSE(decodeGuarded(ogg, tune)) << links << " links";
+    EXPECT_TRUE(tune.pcm.empty());
+  }
 }
 
 TEST(LooksLikeOggVorbis, TellsVorbisFromOtherData) {

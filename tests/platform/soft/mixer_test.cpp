@@ -226,6 +226,76 @@ TEST(MixerLoop, NoDipAtTheWrap) {
   }
 }
 
+// A looping voice plays a recording of the resampler's output once it has
+// played its first period (and the frames that check it): loops repeating
+// every 1920, 4800 and 320000 output frames come out exactly as from a mixer
+// that may not record, through several periods, however the output is split.
+// A loop whose period would not fit the limit goes on resampling.
+TEST(MixerLoop, ALoopPlayedOnFromItsRecordingKeepsEverySample) {
+  struct Case {
+    uint32_t rate;
+    int frames;
+    size_t outFrames;
+    bool replays;
+  };
+  const Case cases[] = {{11025, 441, 40000, true},
+                        {22050, 2205, 60000, true},
+                        {44100, 2000, 700000, true},
+                        {11025, 20011, 100000, false}};
+  for (const Case& c : cases) {
+    // A loud tone that does not end on a whole cycle, so the wrap clips.
+    const std::vector<int16_t> source = sine(1010, c.rate, c.frames, 32000);
+    soft::Mixer plain(kOut, 0);
+    const Sound reference = addSound(plain, source, c.rate);
+    plain.play(reference.voice, true);
+    const std::vector<int16_t> expected = mixFrames(plain, c.outFrames);
+    EXPECT_FALSE(plain.replaying(reference.voice));
+    for (size_t block : {size_t{800}, size_t{4999}}) {
+      soft::Mixer mixer(kOut);
+      const Sound sound = addSound(mixer, source, c.rate);
+      mixer.play(sound.voice, true);
+      std::vector<int16_t> out;
+      for (size_t done = 0; done < c.outFrames; done += block) {
+        const std::vector<int16_t> part = mixFrames(mixer, std::min(block, c.outFrames - done));
+        out.insert(out.end(), part.begin(), part.end());
+      }
+      EXPECT_EQ(mixer.replaying(sound.voice), c.replays) << c.rate << " Hz, " << c.frames;
+      const auto differ = std::mismatch(out.begin(), out.end(), expected.begin());
+      EXPECT_EQ(differ.first, out.end())
+          << c.rate << " Hz, " << c.frames << " frames, blocks of " << block
+          << ": first differs at output frame " << (differ.first - out.begin()) / 2;
+    }
+  }
+}
+
+// Whatever ends the recording's use starts the voice afresh from the frame
+// heard: a new rate, a rewind, playing it once.
+TEST(MixerLoop, ARecordingIsLeftWhenTheRateOrModeChanges) {
+  const std::vector<int16_t> source = sine(1000, 11025, 441, 30000);
+  soft::Mixer plain(kOut, 0);
+  soft::Mixer mixer(kOut);
+  const Sound reference = addSound(plain, source, 11025);
+  const Sound sound = addSound(mixer, source, 11025);
+  auto both = [&](auto call) {
+    call(plain, reference.voice);
+    call(mixer, sound.voice);
+  };
+  both([](soft::Mixer& m, soft::Voice* v) { m.play(v, true); });
+  EXPECT_EQ(mixFrames(mixer, 30000), mixFrames(plain, 30000));
+  ASSERT_TRUE(mixer.replaying(sound.voice));
+  both([](soft::Mixer& m, soft::Voice* v) { m.setFrequency(v, 22050); });
+  EXPECT_FALSE(mixer.replaying(sound.voice));
+  EXPECT_EQ(mixFrames(mixer, 30000), mixFrames(plain, 30000));
+  ASSERT_TRUE(mixer.replaying(sound.voice));
+  both([](soft::Mixer& m, soft::Voice* v) { m.rewind(v); });
+  EXPECT_EQ(mixFrames(mixer, 3000), mixFrames(plain, 3000));
+  both([](soft::Mixer& m, soft::Voice* v) { m.stop(v); });
+  EXPECT_EQ(mixFrames(mixer, 3000), mixFrames(plain, 3000));
+  both([](soft::Mixer& m, soft::Voice* v) { m.play(v, false); });
+  EXPECT_FALSE(mixer.replaying(sound.voice));
+  EXPECT_EQ(mixFrames(mixer, 30000), mixFrames(plain, 30000));
+}
+
 TEST(MixerOnce, PlaysToTheEndThenIsSilent) {
   for (uint32_t rate : {11025u, 22050u, 96000u}) {
     soft::Mixer mixer(kOut);

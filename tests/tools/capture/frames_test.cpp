@@ -103,6 +103,39 @@ TEST_F(FramesTest, EachFrameIsPixelForPixelTheImageItsIterationComposed) {
   EXPECT_EQ(composed.size(), size_t{kFrames});
 }
 
+TEST_F(FramesTest, AnyNumberOfThreadsWritesEveryFrameUnderItsOwnNumber) {
+  constexpr int kFrames = 40;
+  headless::HeadlessDevice device;
+  std::vector<int> all;
+  for (int frame = 1; frame <= kFrames; ++frame) all.push_back(frame);
+  std::map<int, support::Frame> composed;
+  support::runIntroFor(device, kFrames, all, &composed);
+  std::vector<std::string> names;
+  for (int frame : all) names.push_back(pngName(frame));
+  std::map<std::string, std::vector<uint8_t>> firstFiles;
+  for (const char* jobs : {"1", "3", "16"}) {
+    SCOPED_TRACE(std::string("--jobs ") + jobs);
+    const auto dir = output(std::string("png-") + jobs);
+    const auto run = runCapture(
+        {"--dir", mediaDir(), "--frames", std::to_string(kFrames), "--png", dir, "--jobs", jobs});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(filesIn(dir), names);
+    for (int frame : all) {
+      const PngImage image = readPng(dir / pngName(frame));
+      ASSERT_TRUE(image.loaded);
+      int differing = 0;
+      for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 800; ++x) differing += image.at(x, y) != composed.at(frame).rgb(x, y);
+      }
+      EXPECT_EQ(differing, 0) << "frame " << frame;
+      // And byte for byte the same file whatever the thread count.
+      const auto bytes = readBytes(dir / pngName(frame));
+      if (!firstFiles.count(pngName(frame))) firstFiles[pngName(frame)] = bytes;
+      EXPECT_TRUE(bytes == firstFiles[pngName(frame)]) << "frame " << frame;
+    }
+  }
+}
+
 TEST_F(FramesTest, Frame714IsTheFirstWhiteFlashAndOnlyTheFramesAskedForAreWritten) {
   const auto dir = output("png");
   const auto run =

@@ -51,9 +51,9 @@ using ProgressTest = CaptureTest;
 
 TEST_F(ProgressTest, ALongRunShowsFramesSpeedAndTimeLeftInPlace) {
   // Long enough to outlast the first quarter second on any machine: most of
-  // the time goes to compressing the PNG files.
-  const auto run =
-      runOnTerminal({"--dir", mediaDir().string(), "--frames", "400", "--png", output("png")});
+  // the time goes to compressing the PNG files, on one thread.
+  const auto run = runOnTerminal(
+      {"--dir", mediaDir().string(), "--frames", "400", "--png", output("png"), "--jobs", "1"});
   ASSERT_EQ(run.exitCode, 0) << run.shown;
   EXPECT_NE(run.shown.find("\r"), std::string::npos) << run.shown;
   EXPECT_NE(run.shown.find("400/400 frames"), std::string::npos) << run.shown;

@@ -84,6 +84,12 @@ TEST_F(VideoTest, AnMp4HasOneFramePerIterationAtTheRateAndSoundAsLongAsThePictur
   EXPECT_EQ(sound->at("channels"), "2");
   // 30 frames at 50 Hz; AAC rounds up to whole blocks of 1024 samples.
   EXPECT_NEAR(std::stod(sound->at("duration")), 0.6, 1024.0 / 48000);
+  // x264's settings, written into the stream: the default quality, tuned
+  // for animation.
+  const auto bytes = readBytes(video);
+  const std::string text(bytes.begin(), bytes.end());
+  EXPECT_NE(text.find(" crf=18.0 "), std::string::npos);
+  EXPECT_NE(text.find(" psy_rd=0.40:0.00 "), std::string::npos);
 }
 
 TEST_F(VideoTest, AnMkvHoldsExactlyTheFramesAndTheSoundOfTheSameRun) {
@@ -131,7 +137,7 @@ TEST_F(CaptureTest, WithoutFfmpegOnThePathItSaysWhatToInstallAndWritesNothing) {
   const auto wav = output("sound.wav");
   const auto run = runCapture(
       {"--dir", mediaDir(), "--frames", "5", "--wav", wav.string(), "--video", video.string()},
-      {{}, {{"PATH", bin.string()}}});
+      {{}, {{"PATH", bin.string()}}, {}});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("install the Debian package ffmpeg"), std::string::npos) << run.err;
   EXPECT_FALSE(std::filesystem::exists(video));
@@ -152,7 +158,7 @@ TEST_F(CaptureTest, AFailedEncodeIsAnErrorAndLeavesNoVideo) {
     writeScript(bin / "ffmpeg", script);
     const auto video = output("show.mp4");
     const auto run = runCapture({"--dir", mediaDir(), "--frames", "20", "--video", video.string()},
-                                {{}, {{"PATH", bin.string() + ":/usr/bin:/bin"}}});
+                                {{}, {{"PATH", bin.string() + ":/usr/bin:/bin"}}, {}});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find(video.string()), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(video));

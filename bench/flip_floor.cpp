@@ -1,0 +1,107 @@
+// drifnox-flip-floor.exe SECONDS sleep|pacer: what presenting costs before
+// the show draws anything. Opens the 800x600x32 exclusive screen the intro
+// opens, then for SECONDS flips it 60 times a second with nothing drawn,
+// paced either by plain Sleep (the floor any DirectDraw program pays) or by
+// the show's pacer and clock. Prints the frames flipped and the CPU time used
+// as "FRAMES SECONDS CPU_SECONDS".
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+
+#include <ddraw.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/dx7/windows_clock.h"
+#include "platform/pacing/show_pacer.h"
+
+namespace {
+
+using CreateFn = HRESULT(WINAPI*)(GUID*, void**, REFIID, IUnknown*);
+
+double cpuSeconds() {
+  FILETIME created, ended, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user);
+  auto value = [](const FILETIME& t) {
+    return static_cast<double>((uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime) * 1e-7;
+  };
+  return value(kernel) + value(user);
+}
+
+LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void pumpMessages() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: drifnox-flip-floor SECONDS sleep|pacer\n");
+    return 2;
+  }
+  const int seconds = std::atoi(argv[1]);
+  const bool withPacer = std::strcmp(argv[2], "pacer") == 0;
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = windowProcedure;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = "drifnoxFlipFloor";
+  RegisterClassA(&windowClass);
+  HWND window = CreateWindowExA(0, windowClass.lpszClassName, "flip floor", WS_POPUP, 0, 0, 800,
+                                600, nullptr, nullptr, windowClass.hInstance, nullptr);
+  HMODULE library = LoadLibraryA("DDRAW.DLL");
+  auto create = reinterpret_cast<CreateFn>(
+      reinterpret_cast<void (*)()>(GetProcAddress(library, "DirectDrawCreateEx")));
+  IDirectDraw7* draw = nullptr;
+  if (!create ||
+      FAILED(create(nullptr, reinterpret_cast<void**>(&draw), IID_IDirectDraw7, nullptr))) {
+    return 1;
+  }
+  DDSURFACEDESC2 description{};
+  description.dwSize = sizeof description;
+  description.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+  description.ddsCaps.dwCaps =
+      DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE;
+  description.dwBackBufferCount = 1;
+  IDirectDrawSurface7* primary = nullptr;
+  if (FAILED(draw->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN)) ||
+      FAILED(draw->SetDisplayMode(800, 600, 32, 0, 0)) ||
+      FAILED(draw->CreateSurface(&description, &primary, nullptr))) {
+    return 1;
+  }
+  ShowWindow(window, SW_SHOWMAXIMIZED);
+
+  dx7::WindowsClock clock;
+  pacing::ShowPacer pacer(clock);
+  const pacing::Nanoseconds start = clock.now();
+  const pacing::Nanoseconds end = start + std::chrono::seconds(seconds);
+  const double cpuStart = cpuSeconds();
+  int frames = 0;
+  while (clock.now() < end) {
+    pumpMessages();
+    if (withPacer) {
+      if (!pacer.waitForTick()) continue;
+    } else {
+      // Sleep to the next 60 Hz tick in whole milliseconds.
+      const int64_t due = (frames + 1) * int64_t{1'000'000'000} / 60;
+      const int64_t left = due - (clock.now() - start).count();
+      if (left > 0) Sleep(static_cast<DWORD>(left / 1'000'000));
+    }
+    primary->Flip(nullptr, DDFLIP_WAIT);
+    ++frames;
+  }
+  const double elapsed = std::chrono::duration<double>(clock.now() - start).count();
+  std::printf("%d %.3f %.3f\n", frames, elapsed, cpuSeconds() - cpuStart);
+  primary->Release();
+  draw->Release();
+  return 0;
+}

@@ -1,0 +1,131 @@
+// Measures the page in headless Chromium (run through bench/web_bench.sh):
+// - frames per second over 20 s, past start-up: the show's frames (each
+//   present) and the animation frames that showed a new one, against the
+//   page's own animation frame rate as the baseline;
+// - the main thread's busy share over the same 20 s (Chromium's task time
+//   per wall-clock time), against a page that only puts an 800 x 600 image
+//   on a 2D canvas every animation frame, as SDL's presents do;
+// - drifnox.wasm and drifnox.js, raw and gzipped (level 9), against the
+//   1.5 MB target;
+// - the time from navigation to the first lit frame (the first present with
+//   a pixel that is not black), against the page's own DOMContentLoaded.
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { launchBrowser, openPage, runTest, sleep, waitForState, webDir } from '../tests/web/lib.mjs';
+
+const kSpanMs = 20000;
+const kSettleMs = 2000;
+const kSizeTargetBytes = 1.5e6;
+
+// Counts presents and animation frames, and notes the first lit present.
+function countFrames() {
+  const counts = { presents: 0, animationFrames: 0, shownFrames: 0, firstLitMs: null };
+  window.frameCounts = counts;
+  let presentedSinceFrame = false;
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
+    counts.presents += 1;
+    presentedSinceFrame = true;
+    if (counts.firstLitMs === null) {
+      const data = image.data;
+      for (let i = 0; i < data.length; i += 4) {
+        if (data[i] || data[i + 1] || data[i + 2]) {
+          counts.firstLitMs = performance.now();
+          break;
+        }
+      }
+    }
+    return put.call(this, image, ...rest);
+  };
+  const onFrame = () => {
+    counts.animationFrames += 1;
+    if (presentedSinceFrame) counts.shownFrames += 1;
+    presentedSinceFrame = false;
+    requestAnimationFrame(onFrame);
+  };
+  requestAnimationFrame(onFrame);
+}
+
+// The baseline page: every animation frame, 800 x 600 pixels copied into an
+// ImageData, made opaque and put on the canvas.
+function presentOnly() {
+  const canvas = document.createElement('canvas');
+  canvas.width = 800;
+  canvas.height = 600;
+  document.body.appendChild(canvas);
+  const context = canvas.getContext('2d');
+  const image = context.createImageData(800, 600);
+  const source = new Int32Array(800 * 600).fill(0x00406080);
+  const pixels32 = new Int32Array(image.data.buffer);
+  const onFrame = () => {
+    pixels32.set(source);
+    for (let i = 3; i < image.data.length; i += 4) image.data[i] = 0xff;
+    context.putImageData(image, 0, 0);
+    requestAnimationFrame(onFrame);
+  };
+  requestAnimationFrame(onFrame);
+}
+
+const taskSeconds = async (page) => (await page.metrics()).TaskDuration;
+const ratio = (value, baseline) => (baseline > 0 ? (value / baseline).toFixed(2) : 'n/a');
+
+// Busy share of the main thread over `ms`.
+async function busyShare(page, ms) {
+  const startTask = await taskSeconds(page);
+  const start = Date.now();
+  await sleep(ms);
+  return (await taskSeconds(page) - startTask) / ((Date.now() - start) / 1000);
+}
+
+function sizes() {
+  let raw = 0;
+  let gzipped = 0;
+  for (const name of ['drifnox.wasm', 'drifnox.js']) {
+    const bytes = fs.readFileSync(path.join(webDir(), name));
+    const packed = zlib.gzipSync(bytes, { level: 9 }).length;
+    console.log(`  ${name}: ${bytes.length} bytes, ${packed} gzipped`);
+    raw += bytes.length;
+    gzipped += packed;
+  }
+  return { raw, gzipped };
+}
+
+runTest(async ({ server, browser }) => {
+  const { url } = await server();
+  const chromium = await browser();
+
+  const baseline = await openPage(chromium, 'about:blank');
+  await baseline.evaluate(presentOnly);
+  await sleep(1000);
+  const baselineBusy = await busyShare(baseline, 5000);
+  await baseline.close();
+
+  const page = await openPage(chromium, url, { beforeLoad: countFrames });
+  await waitForState(page, 'playing');
+  await sleep(kSettleMs);
+  const before = await page.evaluate(() => ({ ...window.frameCounts, at: performance.now() }));
+  const busy = await busyShare(page, kSpanMs);
+  const after = await page.evaluate(() => ({ ...window.frameCounts, at: performance.now() }));
+  const seconds = (after.at - before.at) / 1000;
+  const rate = (key) => (after[key] - before[key]) / seconds;
+  const timing = await page.evaluate(() => {
+    const [navigation] = performance.getEntriesByType('navigation');
+    return { domContentLoaded: navigation.domContentLoadedEventEnd, firstLit: window.frameCounts.firstLitMs };
+  });
+
+  console.log(`frames per second over ${seconds.toFixed(1)} s:`);
+  console.log(`  the show's frames: ${rate('presents').toFixed(2)}, ` +
+              `ratio to the page's animation frames (${rate('animationFrames').toFixed(2)}): ` +
+              `${ratio(rate('presents'), rate('animationFrames'))}`);
+  console.log(`  animation frames showing a new frame: ${rate('shownFrames').toFixed(2)}`);
+  console.log(`main thread busy: ${(busy * 100).toFixed(1)} %, ratio to presenting alone ` +
+              `(${(baselineBusy * 100).toFixed(1)} %): ${ratio(busy, baselineBusy)}`);
+  console.log('program size:');
+  const { raw, gzipped } = sizes();
+  console.log(`  together: ${raw} bytes, ${gzipped} gzipped; ` +
+              `gzipped to raw ${ratio(gzipped, raw)}, to the 1.5 MB target ${ratio(gzipped, kSizeTargetBytes)}`);
+  console.log(`first lit frame ${timing.firstLit.toFixed(0)} ms after navigation, ` +
+              `ratio to DOMContentLoaded (${timing.domContentLoaded.toFixed(0)} ms): ` +
+              `${ratio(timing.firstLit, timing.domContentLoaded)}`);
+});

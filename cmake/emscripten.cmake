@@ -1,0 +1,22 @@
+# Cross-compiling to WebAssembly with Debian's emscripten.
+#
+# emcc runs node for its JavaScript passes: with a node that is not Debian's
+# own, Debian's node modules (acorn) must be named, and emscripten's glue must
+# read files rather than fetch them when CMake runs a test program. Both go
+# into the environment of every compile and link through the launchers.
+set(EMSCRIPTEN_ROOT_PATH /usr/share/emscripten)
+set(DRIFNOX_NODE_ENV env NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch)
+set(ENV{NODE_PATH} /usr/share/nodejs)
+set(ENV{NODE_OPTIONS} --no-experimental-fetch)
+find_program(DRIFNOX_NODE NAMES node nodejs REQUIRED)
+# Test programs of try_run run under node, without the options emcmake adds
+# (which a newer node refuses).
+set(CMAKE_CROSSCOMPILING_EMULATOR "${DRIFNOX_NODE};--no-experimental-fetch"
+    CACHE STRING "Runs the target's programs")
+
+include(${EMSCRIPTEN_ROOT_PATH}/cmake/Modules/Platform/Emscripten.cmake)
+
+foreach(lang C CXX)
+  set(CMAKE_${lang}_COMPILER_LAUNCHER ${DRIFNOX_NODE_ENV})
+  set(CMAKE_${lang}_LINKER_LAUNCHER ${DRIFNOX_NODE_ENV})
+endforeach()

@@ -1,0 +1,104 @@
+// The web back end: the show in a browser page, compiled with emscripten.
+//
+// Limitations, against the desktop back ends:
+// - The screen is the page's 800x600 canvas (SDL2's web video, drawn through
+//   the 2D canvas); the page scales it. No display mode is switched and
+//   there is no exclusive mode to leave.
+// - The frame loop blocks, so every wait suspends the program (ASYNCIFY) and
+//   gives the browser its turn: each flip waits for an animation frame on a
+//   60 Hz grid (FramePacer), and while the page is inactive (blurred or
+//   hidden) every message pump waits one tick instead, so the show keeps its
+//   time, the processor rests and the page never freezes. A hidden page is
+//   woken by the browser only about once a second; the show catches up then
+//   (up to 10 s behind).
+// - Activation follows the window's focus and the page's visibility; the
+//   keyboard is read as SDL's key state while the page has the focus.
+// - Sound goes through SDL2's Web Audio output at the page's audio rate;
+//   browsers start it only after a gesture, which the page asks for first.
+// - Message boxes are shown by the page over the canvas.
+// - The page can ask the show to end (to restart it with other files): the
+//   device then reports Escape held, so the run ends and releases everything
+//   as it does when the visitor presses Escape.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+
+#include "platform/soft/soft_device.h"
+#include "platform/web/frame_pacer.h"
+
+namespace web {
+
+class WebDevice : public soft::SoftDevice {
+ public:
+  WebDevice();
+  ~WebDevice() override;
+  WebDevice(const WebDevice&) = delete;
+  WebDevice& operator=(const WebDevice&) = delete;
+
+  bool createWindow(platform::ActivationHandler onActivate) override;
+  bool placeWindow(const char* title, int width, int height) override;
+  void showWindowMaximised() override;
+  void hideWindow() override;
+  void showCursor(bool visible) override;
+  void pumpMessages() override;
+  int messageBox(const char* title, const char* text, int flags) override;
+
+  bool createDisplay() override { return window_ != nullptr; }
+  void releaseDisplay() override;
+  bool queryDirect3D() override { return window_ != nullptr; }
+  bool setExclusiveMode() override;
+  void setNormalMode() override;
+  bool setDisplayMode(int width, int height, int bitsPerPixel) override;
+  bool createFlippingChain() override;
+
+  bool createInput() override;
+  void releaseInput() override { inputMade_ = false; }
+  bool createKeyboard() override;
+  void releaseKeyboard() override;
+  bool setKeyboardCooperation() override;
+  bool acquireKeyboard() override;
+  void unacquireKeyboard() override { keyboardAcquired_ = false; }
+  bool readKeyboard(uint8_t state[256]) override;
+  bool createMouse() override { return inputMade_; }
+  void unacquireMouse() override {}
+  void releaseMouse() override {}
+  void releaseCursorClip() override {}
+
+  bool openSound() override;
+  void closeSound() override;
+
+  // 1 once the page asked the show to end (to restart it), else 0.
+  int endRequest() override;
+  // Waits for the show's next tick, showing nothing (the page gets its turn).
+  void waitForVerticalBlank() override;
+
+ protected:
+  void present() override;
+
+ private:
+  static void SDLCALL fillAudio(void* device, Uint8* stream, int bytes);
+  void onWindowEvent(const SDL_WindowEvent& event);
+  void setActive(bool active);
+  bool active() const { return focused_ && visible_; }
+
+  platform::ActivationHandler onActivate_ = nullptr;
+  SDL_Window* window_ = nullptr;
+  SDL_AudioDeviceID audio_ = 0;
+  FramePacer pacer_;
+
+  bool windowShown_ = false;
+  bool focused_ = true;
+  bool visible_ = true;
+  bool exclusive_ = false;
+  int modeWidth_ = 0;
+  int modeHeight_ = 0;
+  bool inputMade_ = false;
+  bool keyboardMade_ = false;
+  bool keyboardCooperative_ = false;
+  bool keyboardAcquired_ = false;
+  bool stopping_ = false;
+};
+
+}  // namespace web

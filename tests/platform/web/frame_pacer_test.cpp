@@ -1,0 +1,117 @@
+#include "platform/web/frame_pacer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// A page whose animation frames come every `framePeriod` ms (a display, or a
+// hidden page that the browser wakes now and then), and a show that works
+// `workMs` per iteration.
+struct SimulatedPage {
+  double framePeriod;
+  double workMs = 2;
+  double now = 0;
+  int frames = 0;
+  int yields = 0;
+
+  long frameIndex = 0;
+
+  // The first frame after `now`.
+  double nextFrame() {
+    frameIndex = std::max(frameIndex + 1, std::lround(std::floor(now / framePeriod + 1e-9)) + 1);
+    now = static_cast<double>(frameIndex) * framePeriod;
+    ++frames;
+    return now;
+  }
+  void yieldTurn() { ++yields; }
+};
+
+struct PacedRun {
+  std::vector<double> returns;  // when each waitForTick returned
+  int turns = 0;                // frames waited for plus bare yields
+};
+
+PacedRun runFor(SimulatedPage& page, double durationMs) {
+  web::FramePacer pacer(
+      60, [&page] { return page.nextFrame(); }, [&page] { page.yieldTurn(); });
+  PacedRun run;
+  while (page.now < durationMs) {
+    const int turnsBefore = page.frames + page.yields;
+    pacer.waitForTick();
+    EXPECT_GT(page.frames + page.yields, turnsBefore) << "an iteration without a turn for the page";
+    if (page.now >= durationMs) break;
+    run.returns.push_back(page.now);
+    page.now += page.workMs;
+  }
+  run.turns = page.frames + page.yields;
+  return run;
+}
+
+// As many ticks as 60 Hz gives from the first return to the last, and none
+// earlier than a quarter period before its place on the grid.
+void expectSixtyHertz(const PacedRun& run) {
+  ASSERT_FALSE(run.returns.empty());
+  const double period = 1000.0 / 60;
+  const double span = run.returns.back() - run.returns.front();
+  EXPECT_NEAR(static_cast<double>(run.returns.size()), span / period + 1, 2.0);
+  for (size_t i = 0; i < run.returns.size(); ++i) {
+    EXPECT_GE(run.returns[i],
+              run.returns.front() + static_cast<double>(i) * period - period / 4 - 1e-6)
+        << "tick " << i;
+  }
+}
+
+TEST(FramePacer, SixtyTicksASecondOnEveryDisplay) {
+  for (const double refresh : {30.0, 50.0, 59.94, 60.0, 60.5, 75.0, 120.0, 144.0, 240.0}) {
+    SCOPED_TRACE(refresh);
+    SimulatedPage page{1000.0 / refresh};
+    const PacedRun run = runFor(page, 10000);
+    EXPECT_GT(run.returns.back() - run.returns.front(), 9900);
+    expectSixtyHertz(run);
+  }
+}
+
+TEST(FramePacer, OnASixtyHertzDisplayEachTickHasAFrameOfItsOwn) {
+  SimulatedPage page{1000.0 / 60};
+  const PacedRun run = runFor(page, 5000);
+  EXPECT_EQ(page.yields, 0);
+  for (size_t i = 1; i < run.returns.size(); ++i) {
+    EXPECT_NEAR(run.returns[i] - run.returns[i - 1], page.framePeriod, 1e-6);
+  }
+}
+
+TEST(FramePacer, FramesFasterThanSixtyHertzAreSkippedNotShownEarly) {
+  // At 144 Hz the ticks fall every 2 or 3 frames: never at two neighbours.
+  SimulatedPage page{1000.0 / 144};
+  const PacedRun run = runFor(page, 5000);
+  EXPECT_EQ(page.yields, 0);
+  for (size_t i = 1; i < run.returns.size(); ++i) {
+    const double frames = (run.returns[i] - run.returns[i - 1]) / page.framePeriod;
+    EXPECT_GE(std::lround(frames), 2);
+    EXPECT_LE(std::lround(frames), 3);
+  }
+}
+
+TEST(FramePacer, AHiddenPageWokenOnceASecondCatchesUp) {
+  SimulatedPage page{1000.0};
+  page.workMs = 0.2;
+  const PacedRun run = runFor(page, 10000);
+  EXPECT_GT(run.returns.size(), 400u);
+  expectSixtyHertz(run);
+  EXPECT_LE(page.frames, 11);
+}
+
+TEST(FramePacer, LongerThanTenSecondsAwayTheGridStartsAgain) {
+  // One frame, then nothing for a minute: the show does not race through
+  // the minute it missed.
+  SimulatedPage page{60000.0};
+  page.workMs = 0.2;
+  const PacedRun run = runFor(page, 60000 * 3);
+  EXPECT_LE(run.returns.size(), 3u * 2 + 1);
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+// JPEG fixtures beyond what the sample encoder writes: progressive files, and
+// files edited to state another size or to carry empty scans, as a hostile
+// file would.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/decode/jpeg.h"
+
+namespace support {
+
+// `image` as a progressive JPEG with the library's standard scan script (ten
+// scans for colour), chroma subsampled 2 x 2.
+std::vector<uint8_t> progressiveJpegOf(const decode::RgbImage& image, int quality);
+
+// Offset of the first marker FF `code` among the segments before the first
+// scan's data, or SIZE_MAX.
+size_t findJpegMarker(const std::vector<uint8_t>& jpeg, uint8_t code);
+
+// The file with its frame header (baseline or progressive) stating
+// width x height. Its data then covers only the first rows.
+std::vector<uint8_t> withJpegSize(std::vector<uint8_t> jpeg, int width, int height);
+
+// The file with `count` more scans before its end, each a copy of its first
+// (or last) scan's header with no data: every one costs the decoder a pass
+// over the whole picture.
+std::vector<uint8_t> withEmptyScans(std::vector<uint8_t> jpeg, int count, bool copyLast = false);
+
+}  // namespace support
