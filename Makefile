@@ -19,7 +19,7 @@ PROGRAMS := drifnox drifnox-capture drifnox-media
 ARGS ?=
 
 .PHONY: setup setup-run build run test test-release test-debug test-fuzz format clean web
-.PHONY: serve test-web distclean
+.PHONY: serve test-web distclean package
 
 # install_missing(PACKAGES): installs those of PACKAGES that are not installed.
 define install_missing
@@ -93,6 +93,17 @@ test-fuzz: setup
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 	bash fuzz/run.sh --seconds 60
+
+# The release artefacts in build/packages/: the Debian package and the Linux
+# tarball from the release build, the Windows zip from the cross-build.
+package: setup
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
+	cd build/release && cpack
+	cd build/windows && cpack
+	@ls -l build/packages/*.deb build/packages/*.tar.gz build/packages/*.zip
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format-14 -i

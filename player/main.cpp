@@ -8,7 +8,7 @@
 
 #include "drifnox_version.h"
 #include "intro/run_intro.h"
-#include "platform/sdl/media_folder.h"
+#include "platform/media_folder.h"
 #include "platform/sdl/player_options.h"
 #include "platform/sdl/sdl_device.h"
 
@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
       break;
   }
   std::string error;
-  if (!sdl::enterMediaFolder(sdl::chooseMediaFolder(parsed.options), error)) {
+  if (!platform::enterMediaFolder(platform::chooseMediaFolder(parsed.options.dir.string()),
+                                  error)) {
     return usageError(error);
   }
   sdl::SdlDevice device(parsed.options.device);

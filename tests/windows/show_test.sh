@@ -4,7 +4,11 @@
 # second, and Escape ends the run with exit code 0.
 #
 #   show_test.sh --exe EXE --work DIR [--media-tool DRIFNOX_MEDIA]
-#                [--capture-tool DRIFNOX_CAPTURE]
+#                [--capture-tool DRIFNOX_CAPTURE] [--packaged]
+#
+# --packaged runs the intro on the media beside EXE, as a release unpacked
+# for a user holds them, instead of media made for the test; the tune's
+# pitch is then not checked.
 #
 # With a capture tool two screenshots a few seconds apart must also equal,
 # outside the caption, frames the headless back end composes for the same
@@ -14,13 +18,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=wine_session.sh
 source "$here/wine_session.sh"
 
-exe='' work='' media_tool='' capture_tool=''
+exe='' work='' media_tool='' capture_tool='' packaged=no
 while [ $# -gt 0 ]; do
   case "$1" in
     --exe) exe=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
     --media-tool) media_tool=$2; shift 2 ;;
     --capture-tool) capture_tool=$2; shift 2 ;;
+    --packaged) packaged=yes; shift ;;
     *) fail "unknown argument $1" ;;
   esac
 done
@@ -31,8 +36,12 @@ session_begin "$work"
 start_display 800 600
 start_sound
 make_prefix
-media=$work/media
-make_media "$media" "$media_tool"
+if [ $packaged = yes ]; then
+  media=$(cd "$(dirname "$exe")" && pwd)
+else
+  media=$work/media
+  make_media "$media" "$media_tool"
+fi
 convert-im6.q16 "$media/ka.jp" -depth 8 ppm:"$work/ka.ppm"
 convert-im6.q16 "$media/lo.jp" -depth 8 ppm:"$work/lo.ppm"
 
@@ -88,9 +97,11 @@ check $shown "picture A is on the screen ($work/screen.png)"
 
 # A mono tune pairs into stereo frames: at 11025 frames a second it plays
 # 22050 of its samples a second, so a 22050 Hz tone keeps its pitch.
-pitch=no
-python3 "$here/checks.py" pitch "$work/sound.wav" 440 && pitch=yes
-check $pitch "the tune plays at 440 Hz ($work/sound.wav)"
+if [ $packaged = no ]; then
+  pitch=no
+  python3 "$here/checks.py" pitch "$work/sound.wav" 440 && pitch=yes
+  check $pitch "the tune plays at 440 Hz ($work/sound.wav)"
+fi
 
 exit_ok=no
 [ "$intro_status" = 0 ] && exit_ok=yes

@@ -191,6 +191,8 @@ const char* usageText() {
 
 const char* optionsText() {
   return "  --dir DIR        run in DIR, where music.ogg, ka.jp and lo.jp are read\n"
+         "                   (default: the current directory when it holds any of\n"
+         "                   them, else the sample media installed beside the tool)\n"
          "  --frames N       run N frames; the N-th sees Escape (default 6300, the whole show)\n"
          "  --rate HZ        refresh rate of the emulated display (default 60)\n"
          "  --png OUTDIR     write OUTDIR/frame-NNNNNN.png for every frame, or those of --at\n"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "drifnox_version.h"
+#include "platform/media_folder.h"
 #include "tools/capture/capture_options.h"
 #include "tools/capture/capture_outputs.h"
 #include "tools/capture/capture_run.h"
@@ -69,6 +70,7 @@ void endIfInterrupted(capture::CaptureOutputs& outputs) {
 
 int runTool(capture::CaptureOptions options) {
   makeOutputsAbsolute(options);
+  options.dir = platform::chooseMediaFolder(options.dir.string());
   if (const auto clash = capture::findOutputClash(options, mediaDirOf(options))) {
     return usageError(*clash);
   }

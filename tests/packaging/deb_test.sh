@@ -1,0 +1,43 @@
+#!/bin/bash
+# The Debian package as an administrator uses it: lintian finds no error, it
+# installs with dpkg, its programs run from /usr/bin, and removing it leaves
+# none of its files behind. Installing needs root: skipped (77) otherwise.
+#
+#   deb_test.sh PACKAGE_DIR VERSION
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=lib.sh
+source "$here/lib.sh"
+deb="$1/drifnox_$2_amd64.deb"
+[ -f "$deb" ] || fail "no $deb"
+
+lintian --fail-on error "$deb" >"$PKG_TMP/lintian.log" 2>&1 ||
+  fail "lintian: $(cat "$PKG_TMP/lintian.log")"
+echo "ok: lintian reports no error"
+
+if [ "$(id -u)" != 0 ]; then
+  echo "SKIP: installing the package needs root"
+  exit 77
+fi
+if dpkg-query -W -f='${Status}' drifnox 2>/dev/null | grep -q 'install ok installed'; then
+  echo "SKIP: a drifnox package is already installed on this machine"
+  exit 77
+fi
+dpkg -i "$deb" >"$PKG_TMP/dpkg.log" 2>&1 || fail "dpkg -i: $(cat "$PKG_TMP/dpkg.log")"
+trap 'dpkg -r drifnox >/dev/null 2>&1 || true; rm -rf "$PKG_TMP"' EXIT
+dpkg -L drifnox >"$PKG_TMP/files"
+
+[ "$(command -v drifnox-capture)" = /usr/bin/drifnox-capture ] || fail "drifnox-capture not on PATH"
+check_installed_media /usr/bin/drifnox-capture /usr/share/drifnox/media
+/usr/bin/drifnox --help >/dev/null || fail "drifnox --help failed"
+check_man_pages /usr/share/man
+
+dpkg -r drifnox >"$PKG_TMP/dpkg.log" 2>&1 || fail "dpkg -r: $(cat "$PKG_TMP/dpkg.log")"
+left=""
+while read -r path; do
+  [ -f "$path" ] || [ -L "$path" ] && left="$left $path"
+done <"$PKG_TMP/files"
+[ -d /usr/share/drifnox ] && left="$left /usr/share/drifnox"
+[ -d /usr/share/doc/drifnox ] && left="$left /usr/share/doc/drifnox"
+[ -z "$left" ] || fail "left after dpkg -r:$left"
+echo "ok: dpkg -r leaves nothing behind"
+echo PASS
