@@ -24,4 +24,9 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_FILE_NAME "drifnox-${PROJECT_VERSION}-Linux-x86_64")
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 
+# lintian reports no error or warning on the package. Left at its
+# informational level: `extra-license-file` (LICENSE beside the copyright
+# file, kept because the tarball and the zip carry the same tree),
+# `binary-has-unneeded-section .comment` (the compiler's version note, which
+# CPack's strip keeps) and a spelling guess in a string of a library.
 include(CPack)

@@ -45,12 +45,7 @@ std::vector<int16_t> hear(int iterations, int* messageBoxes = nullptr) {
 
 // The pitch of each window.
 std::vector<double> frequencies(const std::vector<int16_t>& heard) {
-  const size_t window = static_cast<size_t>(kWindow * kHeardRate);
-  std::vector<double> result;
-  for (size_t start = 0; start + window <= heard.size(); start += window) {
-    result.push_back(support::tonePitch(std::span(heard).subspan(start, window), kHeardRate));
-  }
-  return result;
+  return support::windowPitches(heard, kHeardRate, kWindow);
 }
 
 bool near(double value, double target) {

@@ -18,4 +18,14 @@ double tonePitch(std::span<const int16_t> samples, double rate) {
   return crossings < 2 ? 0 : (crossings - 1) * rate / (last - first);
 }
 
+std::vector<double> windowPitches(std::span<const int16_t> samples, double rate,
+                                  double windowSeconds) {
+  const auto window = static_cast<size_t>(windowSeconds * rate);
+  std::vector<double> result;
+  for (size_t start = 0; window > 0 && start + window <= samples.size(); start += window) {
+    result.push_back(tonePitch(samples.subspan(start, window), rate));
+  }
+  return result;
+}
+
 }  // namespace support

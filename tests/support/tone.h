@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace support {
 
@@ -13,5 +14,10 @@ namespace support {
 // by linear interpolation: the whole periods from the first crossing to the
 // last over the time between them. 0 when there are fewer than two.
 double tonePitch(std::span<const int16_t> samples, double rate);
+
+// The pitch of each whole window of `windowSeconds` in `samples`, in order:
+// how the tests follow a tone through a recording (its passes, its wrap).
+std::vector<double> windowPitches(std::span<const int16_t> samples, double rate,
+                                  double windowSeconds);
 
 }  // namespace support
