@@ -22,7 +22,16 @@ if dpkg-query -W -f='${Status}' drifnox 2>/dev/null | grep -q 'install ok instal
   echo "SKIP: a drifnox package is already installed on this machine"
   exit 77
 fi
-dpkg -i "$deb" >"$PKG_TMP/dpkg.log" 2>&1 || fail "dpkg -i: $(cat "$PKG_TMP/dpkg.log")"
+# dpkg refuses at once while another package manager holds its lock (an
+# unattended upgrade, a parallel set-up): wait for it, for a while.
+dpkg_waiting() {
+  local tries=0
+  until "$@" >"$PKG_TMP/dpkg.log" 2>&1; do
+    grep -q 'lock' "$PKG_TMP/dpkg.log" && [ $((tries += 1)) -lt 90 ] || return 1
+    sleep 2
+  done
+}
+dpkg_waiting dpkg -i "$deb" || fail "dpkg -i: $(cat "$PKG_TMP/dpkg.log")"
 trap 'dpkg -r drifnox >/dev/null 2>&1 || true; rm -rf "$PKG_TMP"' EXIT
 dpkg -L drifnox >"$PKG_TMP/files"
 
@@ -31,7 +40,7 @@ check_installed_media /usr/bin/drifnox-capture /usr/share/drifnox/media
 /usr/bin/drifnox --help >/dev/null || fail "drifnox --help failed"
 check_man_pages /usr/share/man
 
-dpkg -r drifnox >"$PKG_TMP/dpkg.log" 2>&1 || fail "dpkg -r: $(cat "$PKG_TMP/dpkg.log")"
+dpkg_waiting dpkg -r drifnox || fail "dpkg -r: $(cat "$PKG_TMP/dpkg.log")"
 left=""
 while read -r path; do
   [ -f "$path" ] || [ -L "$path" ] && left="$left $path"
