@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tools/media/media_inspect.h"
+#include "tools/media/media_probe.h"
 
 namespace media {
 

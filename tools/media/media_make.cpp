@@ -9,7 +9,7 @@
 #include <iterator>
 #include <optional>
 
-#include "tools/media/media_inspect.h"
+#include "tools/media/media_probe.h"
 #include "tools/media/picture_convert.h"
 #include "tools/media/program_run.h"
 #include "tools/media/progress_line.h"

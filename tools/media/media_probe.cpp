@@ -1,4 +1,4 @@
-#include "tools/media/media_inspect.h"
+#include "tools/media/media_probe.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
