@@ -1,41 +1,14 @@
 #include "tests/support/jpeg_forge.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 
-// jpeglib.h needs size_t and FILE declared first.
-#include <jpeglib.h>
+#include "tools/media/jpeg_encode.h"
 
 namespace support {
 
 std::vector<uint8_t> progressiveJpegOf(const decode::RgbImage& image, int quality) {
-  jpeg_compress_struct cinfo{};
-  jpeg_error_mgr errors{};
-  cinfo.err = jpeg_std_error(&errors);  // the inputs are ours: errors are bugs and exit
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = static_cast<JDIMENSION>(image.width);
-  cinfo.image_height = static_cast<JDIMENSION>(image.height);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, quality, TRUE);
-  jpeg_simple_progression(&cinfo);
-  jpeg_start_compress(&cinfo, TRUE);
-  const size_t stride = static_cast<size_t>(image.width) * 3;
-  while (cinfo.next_scanline < cinfo.image_height) {
-    auto row = const_cast<JSAMPROW>(image.rgb.data() + cinfo.next_scanline * stride);
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::vector<uint8_t> out(buffer, buffer + size);
-  std::free(buffer);
-  return out;
+  return media::encodeProgressiveJpeg(image, quality);
 }
 
 size_t findJpegMarker(const std::vector<uint8_t>& jpeg, uint8_t code) {

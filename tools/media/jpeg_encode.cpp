@@ -11,11 +11,14 @@ namespace {
 
 // Compresses `rows` (height rows of width * components samples) with the
 // given colour spaces; libjpeg writes into a growing buffer of its own.
-// With `fullChroma` every component keeps every pixel (4:4:4), and the
-// Huffman tables are fitted to the picture.
+// With FullChroma every component keeps every pixel (4:4:4), and the
+// Huffman tables are fitted to the picture; Progressive writes the
+// library's standard series of scans.
+enum class Coding { Plain, FullChroma, Progressive };
+
 std::vector<uint8_t> compress(const uint8_t* rows, int width, int height, int components,
                               J_COLOR_SPACE input, J_COLOR_SPACE stored, int quality,
-                              bool fullChroma = false) {
+                              Coding coding = Coding::Plain) {
   jpeg_compress_struct cinfo{};
   jpeg_error_mgr errors{};
   cinfo.err = jpeg_std_error(&errors);  // the inputs are ours: errors are bugs and exit
@@ -30,7 +33,8 @@ std::vector<uint8_t> compress(const uint8_t* rows, int width, int height, int co
   jpeg_set_defaults(&cinfo);
   jpeg_set_colorspace(&cinfo, stored);
   jpeg_set_quality(&cinfo, quality, TRUE);
-  if (fullChroma) {
+  if (coding == Coding::Progressive) jpeg_simple_progression(&cinfo);
+  if (coding == Coding::FullChroma) {
     for (int c = 0; c < cinfo.num_components; ++c) {
       cinfo.comp_info[c].h_samp_factor = 1;
       cinfo.comp_info[c].v_samp_factor = 1;
@@ -59,7 +63,12 @@ std::vector<uint8_t> encodeJpeg(const decode::RgbImage& image, int quality, bool
 
 std::vector<uint8_t> encodeShowJpeg(const decode::RgbImage& image, int quality) {
   return compress(image.rgb.data(), image.width, image.height, 3, JCS_RGB, JCS_YCbCr, quality,
-                  true);
+                  Coding::FullChroma);
+}
+
+std::vector<uint8_t> encodeProgressiveJpeg(const decode::RgbImage& image, int quality) {
+  return compress(image.rgb.data(), image.width, image.height, 3, JCS_RGB, JCS_YCbCr, quality,
+                  Coding::Progressive);
 }
 
 std::vector<uint8_t> encodeCmykJpeg(const decode::RgbImage& image, int quality) {

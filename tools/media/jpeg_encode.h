@@ -20,6 +20,9 @@ std::vector<uint8_t> encodeShowJpeg(const decode::RgbImage& image, int quality);
 // Encodes `image` as a four-component CMYK JPEG with no black ink (cyan
 // 255 - R, magenta 255 - G, yellow 255 - B), stored inverted with an Adobe
 // marker as print tools write them, so other readers see the same colours.
+// A progressive JPEG of `image`, in the library's standard scans.
+std::vector<uint8_t> encodeProgressiveJpeg(const decode::RgbImage& image, int quality);
+
 std::vector<uint8_t> encodeCmykJpeg(const decode::RgbImage& image, int quality);
 
 }  // namespace media
