@@ -4,10 +4,10 @@
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 
-# Debian packages: the [run] section of tools/debian-packages.txt builds and
+# Debian packages: the [run] section of scripts/debian-packages.txt builds and
 # runs the programs; every section together is what the tests and the
 # Windows and web builds need.
-PACKAGE_LIST := tools/debian-packages.txt
+PACKAGE_LIST := scripts/debian-packages.txt
 RUN_PACKAGES := $(shell sed -n '/^\[run\]/,/^\[/{/^[a-z0-9]/p}' $(PACKAGE_LIST))
 ALL_PACKAGES := $(shell grep '^[a-z0-9]' $(PACKAGE_LIST))
 

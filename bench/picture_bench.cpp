@@ -18,9 +18,9 @@
 
 #include "platform/headless/headless_device.h"
 #include "platform/runtime.h"
+#include "samples/jpeg_encode.h"
+#include "samples/pictures.h"
 #include "tests/support/jpeg_forge.h"
-#include "tools/media/jpeg_encode.h"
-#include "tools/media/pictures.h"
 
 namespace {
 

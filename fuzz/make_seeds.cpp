@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "samples/jpeg_encode.h"
+#include "samples/tune.h"
+#include "samples/vorbis_encode.h"
 #include "tests/support/jpeg_forge.h"
 #include "tests/support/ogg_pages.h"
-#include "tools/media/jpeg_encode.h"
-#include "tools/media/tune.h"
-#include "tools/media/vorbis_encode.h"
 
 namespace {
 

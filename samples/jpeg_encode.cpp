@@ -1,4 +1,4 @@
-#include "tools/media/jpeg_encode.h"
+#include "samples/jpeg_encode.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "tools/media/media_write.h"
+#include "samples/media_write.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

@@ -1,4 +1,4 @@
-#include "tools/media/pictures.h"
+#include "samples/pictures.h"
 
 #include <algorithm>
 #include <cmath>

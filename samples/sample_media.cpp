@@ -1,10 +1,10 @@
-#include "tools/media/sample_media.h"
+#include "samples/sample_media.h"
 
-#include "tools/media/jpeg_encode.h"
-#include "tools/media/media_write.h"
-#include "tools/media/pictures.h"
-#include "tools/media/tune.h"
-#include "tools/media/vorbis_encode.h"
+#include "samples/jpeg_encode.h"
+#include "samples/media_write.h"
+#include "samples/pictures.h"
+#include "samples/tune.h"
+#include "samples/vorbis_encode.h"
 
 namespace media {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/media/show_format.h"
+#include "samples/show_format.h"
 
 namespace media {
 

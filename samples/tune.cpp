@@ -1,4 +1,4 @@
-#include "tools/media/tune.h"
+#include "samples/tune.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tools/media/vorbis_encode.h"
+#include "samples/vorbis_encode.h"
 
 #include <vorbis/vorbisenc.h>
 

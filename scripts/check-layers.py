@@ -1,19 +1,28 @@
 #!/usr/bin/env python3
-"""check-layers.py: every #include of the show and the platform keeps to its layer.
+"""check-layers.py: every #include of the show, the platform, the programs and
+the samples keeps to its layer.
 
 The rules are the README's "Layers, and who may include whom":
   state/                        only itself
   effect/, captions/, music/    themselves, state/ and platform/runtime.h
-  intro/                        the show's folders and platform/runtime.h;
-                                main.cpp also platform/default_device.h
+  intro/                        the show's folders and platform/runtime.h
   platform/ (its own files)     its own files and platform/decode/
-  platform/decode/, pacing/     only itself
-  platform/soft/, a back end    itself, platform/soft/, platform/pacing/ and
-                                platform/'s own headers but the runtime's
-                                (runtime.h, runtime_state.h); platform/web/
-                                also platform/sdl/keymap.h (SDL's key states)
-tools/, tests/ and bench/ may include anything. Prints each breach and exits
-with 1 when there is one.
+  platform/decode/, pacing/,    only itself
+  scale/
+  platform/soft/, a back end    itself, platform/soft/, platform/pacing/,
+                                platform/scale/ and platform/'s own headers
+                                but the runtime's (runtime.h, runtime_state.h);
+                                platform/web/ also platform/sdl/keymap.h (SDL's
+                                key states)
+  samples/                      itself, the show and the platform
+  programs/shared/              itself, the show, the platform and samples/
+  programs/NAME/                itself, programs/shared/, the show, the
+                                platform, samples/ and the build's generated
+                                headers (no folder: drifnox_version.h); never
+                                another program
+So the show and the platform include neither programs/ nor samples/, and
+samples/ no program. tests/, bench/ and fuzz/ may include anything. Prints
+each breach and exits with 1 when there is one.
 """
 import os
 import re
@@ -22,7 +31,8 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SHOW_STEPS = ("effect", "captions", "music")
-SHARED_BY_BACK_ENDS = ("platform/soft/", "platform/pacing/")
+SHOW = ("state/", "intro/", "effect/", "captions/", "music/")
+SHARED_BY_BACK_ENDS = ("platform/soft/", "platform/pacing/", "platform/scale/")
 RUNTIME_ONLY = ("platform/runtime.h", "platform/runtime_state.h")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -40,8 +50,6 @@ def allowed(path, header):
         return (header.startswith(folder + "/") or header.startswith("state/")
                 or header == "platform/runtime.h")
     if folder == "intro":
-        if path == "intro/main.cpp" and header == "platform/default_device.h":
-            return True
         return (any(header.startswith(f + "/") for f in ("intro", "state") + SHOW_STEPS)
                 or header == "platform/runtime.h")
     if folder == "platform":
@@ -50,16 +58,26 @@ def allowed(path, header):
         own = "platform/" + parts[1] + "/"
         if parts[1] == "web" and header == "platform/sdl/keymap.h":
             return True
-        if parts[1] in ("decode", "pacing"):
+        if parts[1] in ("decode", "pacing", "scale"):
             return header.startswith(own)
         return (header.startswith(own) or header.startswith(SHARED_BY_BACK_ENDS)
                 or (top_level_platform(header) and header not in RUNTIME_ONLY))
+    below_programs = header.startswith(SHOW + ("platform/",))
+    if folder == "samples":
+        return header.startswith("samples/") or below_programs
+    if folder == "programs":
+        own = "programs/" + parts[1] + "/"
+        if parts[1] == "shared":
+            return header.startswith((own, "samples/")) or below_programs
+        return (header.startswith((own, "programs/shared/", "samples/")) or below_programs
+                or "/" not in header)
     return True
 
 
 def main():
     files = subprocess.run(
-        ["git", "ls-files", "--", "state", "intro", "platform", *SHOW_STEPS],
+        ["git", "ls-files", "--", "state", "intro", "platform", *SHOW_STEPS, "programs",
+         "samples"],
         cwd=ROOT, check=True, capture_output=True, text=True).stdout.split()
     files = [path for path in files if path.endswith((".cpp", ".h"))]
     breaches = []

@@ -2,10 +2,10 @@
 # Cross-builds the third-party libraries of the Windows and web builds as
 # static libraries, from the Debian source packages of the suites this
 # machine's apt is configured for (classic sources.list lines or deb822
-# .sources files), at the versions pinned in tools/cross-deps.versions.
+# .sources files), at the versions pinned in scripts/cross-deps.versions.
 #
-#   tools/cross-deps.sh TARGET [--deps DIR]
-#   tools/cross-deps.sh --sources-only [--deps DIR]
+#   scripts/cross-deps.sh TARGET [--deps DIR]
+#   scripts/cross-deps.sh --sources-only [--deps DIR]
 #
 # TARGET is `windows` (mingw-w64: libjpeg-turbo, libogg, Tremor) or `web`
 # (emscripten: the same, FreeType and SDL2). DIR, by default build/deps of
@@ -22,7 +22,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-versions_file=$root/tools/cross-deps.versions
+versions_file=$root/scripts/cross-deps.versions
 target='' deps=$root/build/deps
 while [ $# -gt 0 ]; do
   case "$1" in

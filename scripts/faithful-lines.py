@@ -1,17 +1,22 @@
 #!/usr/bin/env python3
-"""faithful-lines.py [--refresh] [DOC]: keeps a document's code references true.
+"""faithful-lines.py [DOC]: keeps a document's code references true.
 
 DOC (docs/FAITHFUL.md by default) names places in the source as code spans
-of two forms, paths relative to the repository's root:
+`PATH: TEXT`, PATH relative to the repository's root:
 
-  `PATH:LINE: TEXT`   line LINE of PATH contains TEXT
-  `PATH: NAME`        PATH contains every part of NAME (split at "." and
-                      "/"), each as a whole word: a test's name in its file
+  - some line of PATH holds TEXT, and only one does: the reference names
+    that line wherever it moves, and an edit elsewhere in the file leaves it
+    true;
+  - or TEXT is `SYMBOL … TEXT`: the one line of PATH that holds SYMBOL (a
+    function's first line, say), and the first line from it that holds TEXT,
+    for a line the file repeats word for word;
+  - or TEXT is a test's name (word characters, "-", "." and "/" only) and
+    PATH holds every part of it (split at "." and "/"), each as a whole word.
 
-Other code spans are left alone. Every reference is checked; the exit status
-is 1 when one no longer holds. With --refresh, a line reference whose TEXT
-has moved is rewritten to the line that now holds it (the nearest, when
-several do); a reference whose TEXT is gone stays an error.
+A line's TEXT that several lines hold names none of them: quote more of the
+line, or name the symbol it comes after. A span with a line number (`PATH:LINE: TEXT`) is refused, since any
+edit above the line breaks it. Other code spans are left alone. The exit
+status is 1 when a reference does not hold.
 """
 import os
 import re
@@ -19,8 +24,11 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SPAN = re.compile(r"`([^`\n]+)`")
-LINE_REF = re.compile(r"^([\w./+-]+\.[\w]+):(\d+): (.+)$")
-NAME_REF = re.compile(r"^([\w./+-]+\.[\w]+): (.+)$")
+PATH = r"[\w./+-]+\.[\w]+"
+REFERENCE = re.compile(rf"^({PATH}): (.+)$")
+NUMBERED = re.compile(rf"^({PATH}):\d+: (.+)$")
+TEST_NAME = re.compile(r"^[\w./-]+$")
+AFTER = " … "
 
 
 def read_lines(path, cache):
@@ -34,70 +42,61 @@ def read_lines(path, cache):
     return cache[path]
 
 
-def check_line(path, line, text, lines, refresh):
-    """The line that now holds the reference, or an error message."""
-    if 1 <= line <= len(lines) and text in lines[line - 1]:
-        return line, None
-    holding = [i + 1 for i, content in enumerate(lines) if text in content]
-    if not holding:
-        return line, f"{path}:{line}: no line of the file holds \"{text}\""
-    if not refresh:
-        found = ", ".join(str(i) for i in holding)
-        return line, (f"{path}:{line}: \"{text}\" is now at line {found}; "
-                      f"run tools/faithful-lines.py --refresh")
-    return min(holding, key=lambda i: abs(i - line)), None
-
-
-def check_name(path, name, lines):
+def holds_name(name, lines):
+    """The parts of a test's name PATH lacks as whole words."""
     content = "\n".join(lines)
-    missing = [part for part in re.split(r"[./]", name)
-               if part and not re.search(r"\b" + re.escape(part) + r"\b", content)]
-    if missing:
-        return f"{path}: does not hold {', '.join(missing)} (of {name})"
-    return None
+    return [part for part in re.split(r"[./]", name)
+            if part and not re.search(r"\b" + re.escape(part) + r"\b", content)]
+
+
+def check(path, text, lines):
+    """None when `PATH: TEXT` holds, else why not."""
+    if AFTER in text:
+        symbol, text = text.split(AFTER, 1)
+        error = check(path, symbol, lines)
+        if error:
+            return error
+        start = next(i for i, line in enumerate(lines) if symbol in line)
+        if not any(text in line for line in lines[start:]):
+            return f"no line from \"{symbol}\" on holds \"{text}\""
+        return None
+    holding = [i + 1 for i, line in enumerate(lines) if text in line]
+    if len(holding) == 1:
+        return None
+    if TEST_NAME.match(text):
+        missing = holds_name(text, lines)
+        return f"does not hold {', '.join(missing)} (of {text})" if missing else None
+    if not holding:
+        return f"no line holds \"{text}\""
+    found = ", ".join(str(i) for i in holding)
+    return f"lines {found} all hold \"{text}\": quote enough of the one meant"
 
 
 def main(argv):
-    refresh = "--refresh" in argv
-    rest = [a for a in argv[1:] if a != "--refresh"]
-    if len(rest) > 1 or any(a.startswith("-") for a in rest):
+    if len(argv) > 2 or any(a.startswith("-") for a in argv[1:]):
         print(__doc__, file=sys.stderr)
         return 2
-    doc = rest[0] if rest else os.path.join(ROOT, "docs", "FAITHFUL.md")
+    doc = argv[1] if len(argv) == 2 else os.path.join(ROOT, "docs", "FAITHFUL.md")
     with open(doc, encoding="utf-8") as f:
-        original = f.read()
+        spans = SPAN.findall(f.read())
     cache = {}
     errors = []
     count = 0
-
-    def visit(match):
-        nonlocal count
-        span = match.group(1)
-        line_ref = LINE_REF.match(span)
-        name_ref = None if line_ref else NAME_REF.match(span)
-        if not line_ref and not name_ref:
-            return match.group(0)
-        path = (line_ref or name_ref).group(1)
-        lines = read_lines(path, cache)
+    for span in spans:
+        numbered = NUMBERED.match(span)
+        if numbered:
+            errors.append(f"`{span}`: a line number breaks when lines move; "
+                          f"write `{numbered.group(1)}: {numbered.group(2)}`")
+            continue
+        reference = REFERENCE.match(span)
+        if not reference:
+            continue
+        path, text = reference.groups()
         count += 1
-        if lines is None:
-            errors.append(f"{path}: no such file")
-            return match.group(0)
-        if name_ref:
-            error = check_name(path, name_ref.group(2), lines)
-            if error:
-                errors.append(error)
-            return match.group(0)
-        line, error = check_line(path, int(line_ref.group(2)), line_ref.group(3), lines, refresh)
+        lines = read_lines(path, cache)
+        error = "no such file" if lines is None else check(path, text, lines)
         if error:
-            errors.append(error)
-        return f"`{path}:{line}: {line_ref.group(3)}`"
-
-    updated = SPAN.sub(visit, original)
-    if refresh and updated != original:
-        with open(doc, "w", encoding="utf-8") as f:
-            f.write(updated)
-        print(f"{os.path.relpath(doc)}: line numbers refreshed")
+            errors.append(f"{path}: {error}")
     for error in errors:
         print(f"{os.path.relpath(doc)}: {error}", file=sys.stderr)
     if not errors:

@@ -1,4 +1,4 @@
-#include "platform/sdl/column_blend.h"
+#include "platform/scale/column_blend.h"
 
 #include <algorithm>
 

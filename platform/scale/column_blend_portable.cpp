@@ -1,5 +1,5 @@
 // ColumnBlend::run in plain C++, for processors without SSE2.
-#include "platform/sdl/column_blend.h"
+#include "platform/scale/column_blend.h"
 
 #include <cstring>
 

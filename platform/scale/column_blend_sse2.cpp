@@ -2,7 +2,7 @@
 // pixels per step, each from one 8-byte load of its two source pixels.
 #include <emmintrin.h>
 
-#include "platform/sdl/column_blend.h"
+#include "platform/scale/column_blend.h"
 
 namespace sdl {
 

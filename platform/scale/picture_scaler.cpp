@@ -1,9 +1,9 @@
-#include "platform/sdl/picture_scaler.h"
+#include "platform/scale/picture_scaler.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/sdl/row_writes.h"
+#include "platform/scale/row_writes.h"
 
 namespace sdl {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/sdl/column_blend.h"
-#include "platform/sdl/scale_layout.h"
+#include "platform/scale/column_blend.h"
+#include "platform/scale/scale_layout.h"
 
 namespace sdl {
 

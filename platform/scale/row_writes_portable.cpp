@@ -1,7 +1,7 @@
 // The scaler's row writes in plain C++, for processors without SSE2.
 #include <cstring>
 
-#include "platform/sdl/row_writes.h"
+#include "platform/scale/row_writes.h"
 
 namespace sdl {
 

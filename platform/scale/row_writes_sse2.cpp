@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/sdl/row_writes.h"
+#include "platform/scale/row_writes.h"
 
 namespace sdl {
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/scale_layout.h"
+#include "platform/scale/scale_layout.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "tools/capture/available_cores.h"
+#include "programs/capture/available_cores.h"
 
 #include <sched.h>
 

@@ -1,4 +1,4 @@
-#include "tools/capture/capture_options.h"
+#include "programs/capture/capture_options.h"
 
 #include <algorithm>
 #include <cctype>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/capture/frame_list.h"
+#include "programs/capture/frame_list.h"
 
 namespace capture {
 

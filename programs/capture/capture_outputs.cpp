@@ -1,9 +1,9 @@
-#include "tools/capture/capture_outputs.h"
+#include "programs/capture/capture_outputs.h"
 
-#include "tools/capture/available_cores.h"
-#include "tools/capture/png_file.h"
-#include "tools/capture/program_search.h"
-#include "tools/capture/sound_track.h"
+#include "programs/capture/available_cores.h"
+#include "programs/capture/png_file.h"
+#include "programs/capture/program_search.h"
+#include "programs/capture/sound_track.h"
 
 namespace capture {
 namespace {

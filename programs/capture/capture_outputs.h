@@ -11,15 +11,15 @@
 #include <string>
 
 #include "platform/headless/headless_device.h"
-#include "tools/capture/capture_options.h"
-#include "tools/capture/capture_run.h"
-#include "tools/capture/contact_sheet.h"
-#include "tools/capture/frame_folder.h"
-#include "tools/capture/frame_pipeline.h"
-#include "tools/capture/rgb_frame.h"
-#include "tools/capture/staged_file.h"
-#include "tools/capture/video_encoder.h"
-#include "tools/capture/wav_file.h"
+#include "programs/capture/capture_options.h"
+#include "programs/capture/capture_run.h"
+#include "programs/capture/contact_sheet.h"
+#include "programs/capture/frame_folder.h"
+#include "programs/capture/frame_pipeline.h"
+#include "programs/capture/rgb_frame.h"
+#include "programs/capture/staged_file.h"
+#include "programs/capture/video_encoder.h"
+#include "programs/capture/wav_file.h"
 
 namespace capture {
 

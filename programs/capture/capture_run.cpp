@@ -1,9 +1,9 @@
-#include "tools/capture/capture_run.h"
+#include "programs/capture/capture_run.h"
 
 #include "intro/run_intro.h"
 #include "platform/runtime.h"
+#include "programs/capture/interruption.h"
 #include "state/intro_state.h"
-#include "tools/capture/interruption.h"
 
 namespace capture {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/headless/headless_device.h"
-#include "tools/capture/progress_meter.h"
+#include "programs/capture/progress_meter.h"
 
 namespace capture {
 

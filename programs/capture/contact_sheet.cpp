@@ -1,4 +1,4 @@
-#include "tools/capture/contact_sheet.h"
+#include "programs/capture/contact_sheet.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/capture/rgb_frame.h"
+#include "programs/capture/rgb_frame.h"
 
 namespace capture {
 

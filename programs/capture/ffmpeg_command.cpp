@@ -1,4 +1,4 @@
-#include "tools/capture/ffmpeg_command.h"
+#include "programs/capture/ffmpeg_command.h"
 
 namespace capture {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/capture/frame_folder.h"
+#include "programs/capture/frame_folder.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "tools/capture/frame_list.h"
+#include "programs/capture/frame_list.h"
 
 #include <algorithm>
 #include <charconv>

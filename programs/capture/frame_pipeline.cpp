@@ -1,9 +1,9 @@
-#include "tools/capture/frame_pipeline.h"
+#include "programs/capture/frame_pipeline.h"
 
 #include <algorithm>
 
-#include "tools/capture/interruption.h"
-#include "tools/capture/png_file.h"
+#include "programs/capture/interruption.h"
+#include "programs/capture/png_file.h"
 
 namespace capture {
 namespace {

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "platform/headless/headless_device.h"
-#include "tools/capture/frame_folder.h"
-#include "tools/capture/rgb_frame.h"
-#include "tools/capture/sharp_scaler.h"
-#include "tools/capture/video_encoder.h"
+#include "programs/capture/frame_folder.h"
+#include "programs/capture/rgb_frame.h"
+#include "programs/capture/sharp_scaler.h"
+#include "programs/capture/video_encoder.h"
 
 namespace capture {
 

@@ -1,4 +1,4 @@
-#include "tools/capture/interruption.h"
+#include "programs/capture/interruption.h"
 
 #include <signal.h>
 #include <unistd.h>

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "drifnox_version.h"
-#include "platform/media_folder.h"
-#include "tools/capture/capture_options.h"
-#include "tools/capture/capture_outputs.h"
-#include "tools/capture/capture_run.h"
-#include "tools/capture/interruption.h"
-#include "tools/capture/output_clash.h"
-#include "tools/capture/progress_meter.h"
+#include "programs/capture/capture_options.h"
+#include "programs/capture/capture_outputs.h"
+#include "programs/capture/capture_run.h"
+#include "programs/capture/interruption.h"
+#include "programs/capture/output_clash.h"
+#include "programs/capture/progress_meter.h"
+#include "programs/shared/media_folder.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "tools/capture/output_clash.h"
+#include "programs/capture/output_clash.h"
 
 #include <charconv>
 #include <vector>
 
-#include "tools/capture/frame_folder.h"
+#include "programs/capture/frame_folder.h"
 
 namespace capture {
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "tools/capture/capture_options.h"
+#include "programs/capture/capture_options.h"
 
 namespace capture {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tools/capture/rgb_frame.h"
+#include "programs/capture/rgb_frame.h"
 
 namespace capture {
 

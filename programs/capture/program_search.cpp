@@ -1,4 +1,4 @@
-#include "tools/capture/program_search.h"
+#include "programs/capture/program_search.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "tools/capture/progress_meter.h"
+#include "programs/capture/progress_meter.h"
 
 #include <unistd.h>
 

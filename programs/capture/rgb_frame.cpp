@@ -1,4 +1,4 @@
-#include "tools/capture/rgb_frame.h"
+#include "programs/capture/rgb_frame.h"
 
 #include <algorithm>
 

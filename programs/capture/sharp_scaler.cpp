@@ -1,4 +1,4 @@
-#include "tools/capture/sharp_scaler.h"
+#include "programs/capture/sharp_scaler.h"
 
 #include <algorithm>
 #include <cmath>

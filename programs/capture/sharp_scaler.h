@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/headless/headless_device.h"
-#include "tools/capture/rgb_frame.h"
+#include "programs/capture/rgb_frame.h"
 
 namespace capture {
 

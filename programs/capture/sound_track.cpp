@@ -1,6 +1,6 @@
-#include "tools/capture/sound_track.h"
+#include "programs/capture/sound_track.h"
 
-#include "tools/capture/wav_file.h"
+#include "programs/capture/wav_file.h"
 
 namespace capture {
 

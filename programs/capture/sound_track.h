@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tools/capture/capture_run.h"
+#include "programs/capture/capture_run.h"
 
 namespace capture {
 

@@ -1,4 +1,4 @@
-#include "tools/capture/staged_file.h"
+#include "programs/capture/staged_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "tools/capture/video_encoder.h"
+#include "programs/capture/video_encoder.h"
 
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tools/capture/interruption.h"
+#include "programs/capture/interruption.h"
 
 extern char** environ;
 

@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/capture/ffmpeg_command.h"
-#include "tools/capture/rgb_frame.h"
+#include "programs/capture/ffmpeg_command.h"
+#include "programs/capture/rgb_frame.h"
 
 namespace capture {
 

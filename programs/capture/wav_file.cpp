@@ -1,4 +1,4 @@
-#include "tools/capture/wav_file.h"
+#include "programs/capture/wav_file.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,5 +1,6 @@
-// The `drifnox` program: no arguments, exit code 0 on every path it takes
-// itself; 128 + the signal's number when a signal ended it.
+// The `drifnox` program of the back ends that take no options (DirectX 7, the
+// web): no arguments, exit code 0 on every path it takes itself; 128 + the
+// signal's number when a signal ended it.
 #include "intro/run_intro.h"
 #include "platform/default_device.h"
 

@@ -8,9 +8,9 @@
 
 #include "drifnox_version.h"
 #include "intro/run_intro.h"
-#include "platform/media_folder.h"
-#include "platform/sdl/player_options.h"
 #include "platform/sdl/sdl_device.h"
+#include "programs/drifnox/player_options.h"
+#include "programs/shared/media_folder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/media/ffmpeg_input.h"
+#include "programs/media/ffmpeg_input.h"
 
 #include <stdlib.h>
 

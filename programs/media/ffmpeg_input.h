@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/media/program_run.h"
+#include "programs/media/program_run.h"
 
 namespace media {
 

@@ -1,4 +1,4 @@
-#include "tools/media/file_kind.h"
+#include "programs/media/file_kind.h"
 
 #include <cstring>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "tools/media/jpeg_header.h"
+#include "programs/media/jpeg_header.h"
 
 #include <csetjmp>
 #include <cstdio>

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "drifnox_version.h"
-#include "tools/media/media_check.h"
-#include "tools/media/media_make.h"
-#include "tools/media/media_options.h"
-#include "tools/media/media_write.h"
+#include "programs/media/media_check.h"
+#include "programs/media/media_make.h"
+#include "programs/media/media_options.h"
+#include "samples/media_write.h"
 
 namespace {
 

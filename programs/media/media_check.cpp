@@ -1,11 +1,11 @@
-#include "tools/media/media_check.h"
+#include "programs/media/media_check.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
-#include "tools/media/show_format.h"
+#include "samples/show_format.h"
 
 namespace media {
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tools/media/media_probe.h"
+#include "programs/media/media_probe.h"
 
 namespace media {
 

@@ -1,4 +1,4 @@
-#include "tools/media/media_make.h"
+#include "programs/media/media_make.h"
 
 #include <sys/stat.h>
 
@@ -9,12 +9,12 @@
 #include <iterator>
 #include <optional>
 
-#include "tools/media/media_probe.h"
-#include "tools/media/picture_convert.h"
-#include "tools/media/program_run.h"
-#include "tools/media/progress_line.h"
-#include "tools/media/sample_media.h"
-#include "tools/media/tune_convert.h"
+#include "programs/media/media_probe.h"
+#include "programs/media/picture_convert.h"
+#include "programs/media/program_run.h"
+#include "programs/media/progress_line.h"
+#include "programs/media/tune_convert.h"
+#include "samples/sample_media.h"
 
 namespace media {
 namespace {

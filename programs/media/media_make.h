@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/media/media_options.h"
-#include "tools/media/media_write.h"
+#include "programs/media/media_options.h"
+#include "samples/media_write.h"
 
 namespace media {
 

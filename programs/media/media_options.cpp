@@ -1,4 +1,4 @@
-#include "tools/media/media_options.h"
+#include "programs/media/media_options.h"
 
 #include <functional>
 #include <vector>

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "tools/media/picture_convert.h"
+#include "programs/media/picture_convert.h"
 
 namespace media {
 

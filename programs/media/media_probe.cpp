@@ -1,4 +1,4 @@
-#include "tools/media/media_probe.h"
+#include "programs/media/media_probe.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,9 +17,9 @@
 #include "platform/decode/ogg.h"
 #include "platform/headless/headless_device.h"
 #include "platform/runtime.h"
-#include "tools/media/file_kind.h"
-#include "tools/media/jpeg_header.h"
-#include "tools/media/show_format.h"
+#include "programs/media/file_kind.h"
+#include "programs/media/jpeg_header.h"
+#include "samples/show_format.h"
 
 namespace media {
 namespace {

@@ -1,9 +1,9 @@
-#include "tools/media/picture_convert.h"
+#include "programs/media/picture_convert.h"
 
 #include "platform/decode/jpeg.h"
-#include "tools/media/ffmpeg_input.h"
-#include "tools/media/jpeg_encode.h"
-#include "tools/media/show_format.h"
+#include "programs/media/ffmpeg_input.h"
+#include "samples/jpeg_encode.h"
+#include "samples/show_format.h"
 
 namespace media {
 namespace {

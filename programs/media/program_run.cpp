@@ -1,4 +1,4 @@
-#include "tools/media/program_run.h"
+#include "programs/media/program_run.h"
 
 #include <fcntl.h>
 #include <poll.h>

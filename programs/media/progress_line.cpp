@@ -1,4 +1,4 @@
-#include "tools/media/progress_line.h"
+#include "programs/media/progress_line.h"
 
 #include <unistd.h>
 

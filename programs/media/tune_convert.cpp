@@ -1,4 +1,4 @@
-#include "tools/media/tune_convert.h"
+#include "programs/media/tune_convert.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +8,9 @@
 #include <limits>
 
 #include "platform/decode/ogg.h"
-#include "tools/media/ffmpeg_input.h"
-#include "tools/media/show_format.h"
-#include "tools/media/vorbis_encode.h"
+#include "programs/media/ffmpeg_input.h"
+#include "samples/show_format.h"
+#include "samples/vorbis_encode.h"
 
 namespace media {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/media_folder.h"
+#include "programs/shared/media_folder.h"
 
 #include <system_error>
 

@@ -8,9 +8,9 @@
 #include <span>
 
 #include "intro/run_intro.h"
+#include "samples/vorbis_encode.h"
 #include "tests/support/harness.h"
 #include "tests/support/tone.h"
-#include "tools/media/vorbis_encode.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "tools/media/jpeg_encode.h"
+#include "samples/jpeg_encode.h"
 
 namespace support {
 

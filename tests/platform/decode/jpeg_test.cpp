@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "samples/jpeg_encode.h"
 #include "tests/platform/decode/guarded_bytes.h"
 #include "tests/support/jpeg_forge.h"
-#include "tools/media/jpeg_encode.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/picture_scaler.h"
+#include "platform/scale/picture_scaler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "tests/tools/capture/capture_fixture.h"
+#include "tests/programs/capture/capture_fixture.h"
 
-#include "tools/media/jpeg_encode.h"
-#include "tools/media/tune.h"
-#include "tools/media/vorbis_encode.h"
+#include "samples/jpeg_encode.h"
+#include "samples/tune.h"
+#include "samples/vorbis_encode.h"
 
 namespace capture_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/tools/capture/media_readers.h"
+#include "tests/programs/capture/media_readers.h"
 
 #include <png.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/pixel.h"
-#include "tests/tools/capture/tool_runner.h"
+#include "tests/programs/capture/tool_runner.h"
 
 namespace capture_test {
 namespace {

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <map>
 
-#include "tests/tools/capture/capture_fixture.h"
-#include "tests/tools/capture/media_readers.h"
-#include "tests/tools/capture/tool_runner.h"
+#include "tests/programs/capture/capture_fixture.h"
+#include "tests/programs/capture/media_readers.h"
+#include "tests/programs/capture/tool_runner.h"
 
 namespace capture_test {
 namespace {

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <string>
 
-#include "tests/tools/capture/capture_fixture.h"
+#include "tests/programs/capture/capture_fixture.h"
 
 namespace capture_test {
 namespace {

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "platform/soft/font.h"
-#include "tests/tools/capture/capture_fixture.h"
-#include "tests/tools/capture/media_readers.h"
-#include "tests/tools/capture/tool_runner.h"
-#include "tools/capture/contact_sheet.h"
+#include "programs/capture/contact_sheet.h"
+#include "tests/programs/capture/capture_fixture.h"
+#include "tests/programs/capture/media_readers.h"
+#include "tests/programs/capture/tool_runner.h"
 
 namespace capture_test {
 namespace {

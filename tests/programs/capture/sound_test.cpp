@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "intro/run_intro.h"
+#include "tests/programs/capture/capture_fixture.h"
+#include "tests/programs/capture/media_readers.h"
+#include "tests/programs/capture/tool_runner.h"
 #include "tests/support/harness.h"
-#include "tests/tools/capture/capture_fixture.h"
-#include "tests/tools/capture/media_readers.h"
-#include "tests/tools/capture/tool_runner.h"
 
 namespace capture_test {
 namespace {

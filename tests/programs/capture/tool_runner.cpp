@@ -1,4 +1,4 @@
-#include "tests/tools/capture/tool_runner.h"
+#include "tests/programs/capture/tool_runner.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
+#include "programs/capture/wav_file.h"
+#include "tests/programs/capture/tool_runner.h"
 #include "tests/support/harness.h"
-#include "tests/tools/capture/tool_runner.h"
-#include "tools/capture/wav_file.h"
 
 namespace capture_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/sdl/player_options.h"
+#include "programs/drifnox/player_options.h"
 
 #include <gtest/gtest.h>
 

@@ -15,10 +15,10 @@
 #include "drifnox_version.h"
 #include "platform/decode/jpeg.h"
 #include "platform/decode/ogg.h"
-#include "tests/tools/media/media_tool.h"
-#include "tools/media/jpeg_encode.h"
-#include "tools/media/tune.h"
-#include "tools/media/vorbis_encode.h"
+#include "samples/jpeg_encode.h"
+#include "samples/tune.h"
+#include "samples/vorbis_encode.h"
+#include "tests/programs/media/media_tool.h"
 
 namespace media_test {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <sstream>
 
-#include "tests/tools/media/media_tool.h"
-#include "tools/media/jpeg_encode.h"
-#include "tools/media/vorbis_encode.h"
+#include "samples/jpeg_encode.h"
+#include "samples/vorbis_encode.h"
+#include "tests/programs/media/media_tool.h"
 
 namespace media_test {
 namespace {

@@ -13,10 +13,10 @@
 #include <jpeglib.h>
 
 #include "platform/decode/ogg.h"
+#include "samples/jpeg_encode.h"
+#include "samples/vorbis_encode.h"
+#include "tests/programs/media/media_tool.h"
 #include "tests/support/tone.h"
-#include "tests/tools/media/media_tool.h"
-#include "tools/media/jpeg_encode.h"
-#include "tools/media/vorbis_encode.h"
 
 namespace media_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/tools/media/media_tool.h"
+#include "tests/programs/media/media_tool.h"
 
 #include <png.h>
 #include <sys/wait.h>
