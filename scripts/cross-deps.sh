@@ -158,6 +158,17 @@ offered_version() {
         file = $2; sub("^" name "_", "", file); sub(/\.dsc$/, "", file); print file; exit }'
 }
 
+# Downloads the source package SPEC (NAME or NAME=VERSION) into $fetched.
+# apt's own words go to a log, not the terminal: a file the mirror lacks is
+# said once, here, and only a download that leaves nothing to build fails.
+download_source() {
+  local apt_log=$deps/sources/apt-${1%%=*}.log
+  if ! (cd "$fetched" && apt-get "${apt_opts[@]}" -qq source --download-only "$1") \
+    >"$apt_log" 2>&1; then
+    log "$1: the mirror lacks some of its files; going on with what arrived (apt's words: $apt_log)" >&2
+  fi
+}
+
 # Fetches NAME at the pinned version (or, when the mirror no longer has it,
 # at the version it offers) and prints the version fetched.
 fetch_source() {
@@ -169,15 +180,13 @@ fetch_source() {
   log "fetching the source package $name $version" >&2
   # A missing Debian patch tarball is tolerated: the upstream tarball alone is
   # built then.
-  (cd "$fetched" && apt-get "${apt_opts[@]}" -qq source --download-only "$name=$version") >&2 ||
-    log "$name $version: not every file of the source package could be fetched" >&2
+  download_source "$name=$version"
   if ! have_upstream "$name" "$version"; then
     offered=$(offered_version "$name")
     [ -n "$offered" ] || die "the mirror offers no source package $name"
     log "WARNING: the mirror no longer has $name $version; building $name $offered instead" \
       "(update $versions_file)" >&2
-    (cd "$fetched" && apt-get "${apt_opts[@]}" -qq source --download-only "$name") >&2 ||
-      log "$name: not every file of the source package could be fetched" >&2
+    download_source "$name"
     # The version offered names the files fetched, its epoch aside.
     version=$(awk '/^Version:/ { print $2; exit }' "$fetched/${name}_${offered}.dsc" 2>/dev/null ||
       true)
@@ -241,6 +250,8 @@ case "$target" in
     packages=(libjpeg-turbo libogg libvorbisidec freetype libsdl2)
     toolchain=$root/cmake/emscripten.cmake
     needed=(emcc emconfigure emmake node)
+    # emcc starts Python for every call: the system's own, not a shim's.
+    [ -n "${EMSDK_PYTHON:-}" ] || [ ! -x /usr/bin/python3 ] || export EMSDK_PYTHON=/usr/bin/python3
     # Debian's emscripten needs Debian's node modules (acorn), and its glue
     # must read files, not fetch them, when it runs configure's tests.
     export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}

@@ -35,7 +35,7 @@ case "$case_name" in
   *) fail "unknown case '$case_name'" ;;
 esac
 
-[ -f "$exe" ] || fail "no $exe: build the windows preset first"
+need_exe "$exe"
 session_begin "$work"
 start_display $width $height
 if [ $sound = yes ]; then start_sound; else no_sound; fi
