@@ -2,7 +2,8 @@
 //
 // The runtime layer (platform/*.cpp) builds every operation the intro calls
 // out of these primitives, once for all back ends; each back end implements
-// them (platform/dx7, platform/sdl, platform/web, platform/headless;
+// them (platform/dx7, platform/sdl, platform/web, platform/headless, and
+// platform/null, the smallest one and the guide for a new port;
 // platform/soft holds what all but dx7 share, platform/pacing the show's
 // clock). The primitives are shaped after what Win32 and DirectX 7 offer, so
 // on Windows each is about one system call; the other back ends give each the
@@ -132,9 +133,9 @@ class Device {
   // handler here; no message, a quit or close request included, ends the run.
   //   sdl: window focus events are the activations; every other event is
   //        dropped.
-  //   web: the canvas's focus and the page's visibility are the activations;
-  //        while inactive each pump also waits one tick of the show's clock,
-  //        so the page gets its turn.
+  //   web: the canvas's focus and the page's visibility are the activations
+  //        (while inactive the frame loop's waitForVerticalBlank gives the
+  //        page its turn).
   //   headless: runs the test's onPump script, then delivers the posted
   //        activations (only while the window is shown) and drops quits.
   virtual void pumpMessages() = 0;
@@ -150,7 +151,7 @@ class Device {
   //   sdl: SDL's simple message box; with no display to show it on, the text
   //        goes to standard error as "TITLE: TEXT" and the result is 0. An end
   //        request (endRequest) closes the box; the result is then 0.
-  //   web: the page shows it over the canvas; answered OK at once.
+  //   web: the page shows it over the canvas and waits for its OK.
   //   headless: recorded for the test (messageBoxes), answered with OK.
   virtual int messageBox(const char* title, const char* text, int flags) = 0;
 
