@@ -142,13 +142,16 @@ have_upstream() {
     ls "$fetched/${1}_$(upstream_version "$2").orig.tar."* >/dev/null 2>&1
 }
 
-lists_updated=0
+# Once a run: fetch_source runs in a subshell, so a file marks it ($$ is the
+# run's own process id in every subshell).
+lists_stamp=$apt_dir/.updated-$$
+trap 'rm -f "$lists_stamp"' EXIT
 update_lists() {
-  [ $lists_updated = 1 ] && return
+  [ -f "$lists_stamp" ] && return
   write_source_list
   log "updating the private source lists"
   apt-get "${apt_opts[@]}" -qq update
-  lists_updated=1
+  : >"$lists_stamp"
 }
 
 # The newest version of a source package the mirror offers.
