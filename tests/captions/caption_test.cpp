@@ -12,12 +12,7 @@
 
 namespace {
 
-// The caption as it should look: the font's own drawing at (x, y) on black.
-std::vector<uint32_t> expectedCaption(const std::string& text, int x, int y) {
-  std::vector<uint32_t> image(800 * 600, 0);
-  soft::Font::builtIn().draw(image.data(), 800, 800, 600, x, y, text.c_str(), 0xffffff);
-  return image;
-}
+using support::captionImage;
 
 std::string textOfWidthParity(int parity) {
   for (std::string text = "Caption"; text.size() < 40; text += "i") {
@@ -48,7 +43,7 @@ TEST_F(CaptionPlacement, EvenOddEmptyAndTooWideCaptions) {
     EXPECT_EQ(intro.captionWidth, width);
     // Even widths centre on column 150, odd ones on 150.5.
     const int x = 150 - width / 2;
-    EXPECT_EQ(device->back()->pixels, expectedCaption(text, x, 290));
+    EXPECT_EQ(device->back()->pixels, captionImage(text, x, 290));
   }
 }
 
@@ -75,7 +70,7 @@ TEST(CaptionBob, TheTopEdgeFollowsTheFramesPhase) {
     ASSERT_TRUE(frames.count(frame));
     std::vector<uint32_t> left(frames[frame].pixels);
     // Only the part left of the pictures: the caption is narrower than 300.
-    const auto expected = expectedCaption(caption, x, row);
+    const auto expected = captionImage(caption, x, row);
     for (int y = 0; y < 600; ++y) {
       for (int c = 0; c < 300; ++c) {
         ASSERT_EQ(left[size_t(y) * 800 + c] & 0xffffff, expected[size_t(y) * 800 + c])
