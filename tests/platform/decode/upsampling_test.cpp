@@ -1,8 +1,8 @@
 // Subsampled chroma: the pictures decode with the installed library's smooth
 // upsampling. For 4:2:2 (and 4:2:0) that is, value for value, the triangle
-// filter of the older library release the pictures were made for; for 4:4:0
-// the installed library filters vertically where the older one repeated each
-// chroma row. The older release's output is computed here from the planes the
+// filter of libjpeg 6b, the library release the pictures were made for; for 4:4:0
+// the installed library filters vertically where libjpeg 6b repeated each
+// chroma row. libjpeg 6b's output is computed here from the planes the
 // inverse DCT leaves (the same integer DCT in both), with its own upsampling
 // and its own fixed-point colour conversion.
 #include <gtest/gtest.h>
@@ -79,7 +79,7 @@ Planes rawPlanes(const std::vector<uint8_t>& jpeg) {
   return planes;
 }
 
-// The older release's h2v1 smooth upsampling: 3/4 of the nearest sample and
+// libjpeg 6b's h2v1 smooth upsampling: 3/4 of the nearest sample and
 // 1/4 of the next nearest, rounding alternately down and up; the first and
 // last columns repeat their sample.
 int h2v1Smooth(const Plane& plane, int x, int row) {
@@ -100,10 +100,10 @@ int h2v2Smooth(const Plane& plane, int x, int y) {
   return (3 * column(near) + column(far) + bias) >> 4;
 }
 
-// The older release's upsampling of one component to the picture's size:
+// libjpeg 6b's upsampling of one component to the picture's size:
 // smooth for h2v1 and h2v2 (when the component is over 2 samples wide), by
 // repeating samples for any other whole factor, 1 x 2 among them.
-std::vector<uint8_t> upsampleOlderRelease(const Plane& plane, const Planes& planes) {
+std::vector<uint8_t> upsampleLibjpeg6b(const Plane& plane, const Planes& planes) {
   std::vector<uint8_t> full(size_t(planes.width) * planes.height);
   const int hx = planes.maxH / plane.h, vx = planes.maxV / plane.v;
   const bool smooth = hx == 2 && plane.width > 2;
@@ -135,7 +135,7 @@ std::vector<uint8_t> upsampleH1V2Smooth(const Plane& plane, const Planes& planes
   return full;
 }
 
-// The older release's YCbCr to RGB: 16-bit fixed-point tables, then clamped.
+// libjpeg 6b's YCbCr to RGB: 16-bit fixed-point tables, then clamped.
 RgbImage toRgb(const Planes& planes, const std::vector<uint8_t>& y, const std::vector<uint8_t>& cb,
                const std::vector<uint8_t>& cr) {
   constexpr int32_t kOneHalf = int32_t{1} << 15;
@@ -154,10 +154,10 @@ RgbImage toRgb(const Planes& planes, const std::vector<uint8_t>& y, const std::v
   return rgb;
 }
 
-RgbImage decodedAsTheOlderRelease(const Planes& planes) {
+RgbImage decodedAsLibjpeg6b(const Planes& planes) {
   const auto& c = planes.components;
-  return toRgb(planes, upsampleOlderRelease(c[0], planes), upsampleOlderRelease(c[1], planes),
-               upsampleOlderRelease(c[2], planes));
+  return toRgb(planes, upsampleLibjpeg6b(c[0], planes), upsampleLibjpeg6b(c[1], planes),
+               upsampleLibjpeg6b(c[2], planes));
 }
 
 // Colours that change along both axes within a few pixels, so every chroma
@@ -181,8 +181,8 @@ RgbImage decodedHere(const std::vector<uint8_t>& jpeg) {
   return image;
 }
 
-// 4:2:2 and 4:2:0: value for value as the older release decoded them.
-TEST(Upsampling, FourTwoTwoAndFourTwoZeroDecodeAsTheOlderReleaseDid) {
+// 4:2:2 and 4:2:0: value for value as libjpeg 6b decoded them.
+TEST(Upsampling, FourTwoTwoAndFourTwoZeroDecodeAsLibjpeg6bDid) {
   struct Case {
     int lumaH, lumaV;
   };
@@ -191,18 +191,18 @@ TEST(Upsampling, FourTwoTwoAndFourTwoZeroDecodeAsTheOlderReleaseDid) {
     const auto jpeg = support::subsampledJpegOf(busyPicture(61, 37), c.lumaH, c.lumaV, 90);
     const Planes planes = rawPlanes(jpeg);
     ASSERT_EQ(planes.components[1].width, 31);
-    EXPECT_EQ(decodedHere(jpeg).rgb, decodedAsTheOlderRelease(planes).rgb);
+    EXPECT_EQ(decodedHere(jpeg).rgb, decodedAsLibjpeg6b(planes).rgb);
   }
 }
 
-TEST(Upsampling, FourFourZeroIsFilteredVerticallyWhereTheOlderReleaseRepeatedRows) {
+TEST(Upsampling, FourFourZeroIsFilteredVerticallyWhereLibjpeg6bRepeatedRows) {
   const auto jpeg = support::subsampledJpegOf(busyPicture(37, 61), 1, 2, 90);
   const Planes planes = rawPlanes(jpeg);
   ASSERT_EQ(planes.components[1].height, 31);
   const RgbImage here = decodedHere(jpeg);
-  EXPECT_NE(here.rgb, decodedAsTheOlderRelease(planes).rgb);
+  EXPECT_NE(here.rgb, decodedAsLibjpeg6b(planes).rgb);
   const auto& c = planes.components;
-  const RgbImage smooth = toRgb(planes, upsampleOlderRelease(c[0], planes),
+  const RgbImage smooth = toRgb(planes, upsampleLibjpeg6b(c[0], planes),
                                 upsampleH1V2Smooth(c[1], planes), upsampleH1V2Smooth(c[2], planes));
   EXPECT_EQ(here.rgb, smooth.rgb);
 }
