@@ -10,6 +10,8 @@
 
 #include "intro/run_intro.h"
 #include "platform/decode/ogg.h"
+#include "platform/runtime.h"
+#include "tests/platform/runtime_fixture.h"
 #include "tests/support/harness.h"
 #include "tests/support/tone.h"
 #include "tools/media/tune.h"
@@ -269,6 +271,22 @@ TEST(Tune, DamagedPagesInsideAValidStreamStillPlay) {
   int heardTone = 0;
   for (double f : freqs) heardTone += near(f, 1600) || near(f, 800);
   EXPECT_GT(heardTone, 0.7 * freqs.size());
+}
+
+// A rate of 0 or below is refused and changes nothing: every back end alike,
+// where DirectSound alone would read 0 as the format's own rate.
+class SoundRate : public RuntimeWithScreen {};
+
+TEST_F(SoundRate, ZeroOrBelowIsRefusedAndNeverReachesTheDevice) {
+  dir.write("music.ogg", seamlessTone());
+  ASSERT_EQ(LoadSoundFile(0, "music.ogg"), 1);
+  ASSERT_EQ(StartSound(0, 1), 1);
+  EXPECT_EQ(SetSoundFrequency(0, 11025), 1);
+  EXPECT_EQ(SetSoundFrequency(0, 0), 0);
+  EXPECT_EQ(SetSoundFrequency(0, -11025), 0);
+  EXPECT_EQ(SetSoundFrequency(1, 11025), 0) << "no sound 1";
+  EXPECT_EQ(support::callsStartingWith(*device, {"setSoundFrequency"}),
+            (std::vector<std::string>{"setSoundFrequency 11025"}));
 }
 
 }  // namespace
