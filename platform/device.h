@@ -98,9 +98,9 @@ using ActivationHandler = void (*)(bool active);
 
 // In the notes below, "dx7:", "sdl:", "web:" and "headless:" say what a
 // method does on that back end where it is more than its one-line meaning.
-// The headless device also logs its set-up and release calls
+// The headless device also logs its set-up, release and sound calls
 // (HeadlessDevice::calls), and a test can make each set-up step fail
-// (headless::Step).
+// (headless::Step) and refuse a surface or text contexts.
 class Device {
  public:
   virtual ~Device() = default;
