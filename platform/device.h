@@ -96,6 +96,14 @@ struct SoundFormat {
 // false for WA_INACTIVE.
 using ActivationHandler = void (*)(bool active);
 
+// No picture or tune the intro can use comes in a larger file. A picture's
+// file is smaller than the 240 MiB the picture budget lets its decoded pixels
+// take (a JPEG holds well under 4 bytes a pixel); 240 MiB of Vorbis is over
+// an hour of stereo sound at the encoder's highest quality, and the decoded
+// sound is capped anyway. Reading such a file whole would only cost time and
+// memory before the decoder refuses it.
+constexpr uint64_t kMaxMediaFileBytes = uint64_t{240} << 20;
+
 // In the notes below, "dx7:", "sdl:", "web:" and "headless:" say what a
 // method does on that back end where it is more than its one-line meaning.
 // The headless device also logs its set-up, release and sound calls
@@ -326,8 +334,9 @@ class Device {
 
   // The whole file, opened for reading with read sharing; false when it does
   // not exist, can't be opened, is not a regular file (a FIFO, a folder, a
-  // device: refused without waiting on it) or its contents can't be held in
-  // memory.
+  // device: refused without waiting on it), is larger than
+  // kMaxMediaFileBytes (refused from its size, before anything is read) or
+  // its contents can't be held in memory.
   //   dx7: disk files only (GetFileType).
   //   sdl, web, headless: opened without blocking, then checked with fstat;
   //        on the web in emscripten's file system, which holds what the page

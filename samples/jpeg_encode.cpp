@@ -1,7 +1,9 @@
 #include "samples/jpeg_encode.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
@@ -13,12 +15,14 @@ namespace {
 // given colour spaces; libjpeg writes into a growing buffer of its own.
 // With FullChroma every component keeps every pixel (4:4:4), and the
 // Huffman tables are fitted to the picture; Progressive writes the
-// library's standard series of scans.
+// library's standard series of scans. A `script` replaces the scans and
+// turns on arithmetic coding.
 enum class Coding { Plain, FullChroma, Progressive };
 
 std::vector<uint8_t> compress(const uint8_t* rows, int width, int height, int components,
                               J_COLOR_SPACE input, J_COLOR_SPACE stored, int quality,
-                              Coding coding = Coding::Plain) {
+                              Coding coding = Coding::Plain,
+                              const std::vector<jpeg_scan_info>* script = nullptr) {
   jpeg_compress_struct cinfo{};
   jpeg_error_mgr errors{};
   cinfo.err = jpeg_std_error(&errors);  // the inputs are ours: errors are bugs and exit
@@ -40,6 +44,11 @@ std::vector<uint8_t> compress(const uint8_t* rows, int width, int height, int co
       cinfo.comp_info[c].v_samp_factor = 1;
     }
     cinfo.optimize_coding = TRUE;
+  }
+  if (script) {
+    cinfo.scan_info = script->data();
+    cinfo.num_scans = static_cast<int>(script->size());
+    cinfo.arith_code = TRUE;
   }
   jpeg_start_compress(&cinfo, TRUE);
   const size_t stride = static_cast<size_t>(width) * components;
@@ -69,6 +78,23 @@ std::vector<uint8_t> encodeShowJpeg(const decode::RgbImage& image, int quality) 
 std::vector<uint8_t> encodeProgressiveJpeg(const decode::RgbImage& image, int quality) {
   return compress(image.rgb.data(), image.width, image.height, 3, JCS_RGB, JCS_YCbCr, quality,
                   Coding::Progressive);
+}
+
+std::vector<uint8_t> encodeArithmeticScansJpeg(const decode::RgbImage& image, int quality,
+                                               int scans) {
+  // The DC scan, then each AC coefficient in turn sent in 11 scans: its
+  // top bits first (point transform 10), then one bit more per scan.
+  constexpr int kLowestBit = 10;
+  if (scans < 1 || scans > 1 + 63 * (kLowestBit + 1)) throw std::invalid_argument("scans");
+  std::vector<jpeg_scan_info> script{{1, {0}, 0, 0, 0, 0}};
+  for (int coefficient = 1; int(script.size()) < scans; ++coefficient) {
+    for (int bit = kLowestBit; bit >= 0 && int(script.size()) < scans; --bit) {
+      const int previous = bit == kLowestBit ? 0 : bit + 1;
+      script.push_back({1, {0}, coefficient, coefficient, previous, bit});
+    }
+  }
+  return compress(image.rgb.data(), image.width, image.height, 3, JCS_RGB, JCS_GRAYSCALE, quality,
+                  Coding::Progressive, &script);
 }
 
 std::vector<uint8_t> encodeCmykJpeg(const decode::RgbImage& image, int quality) {

@@ -17,12 +17,18 @@ std::vector<uint8_t> encodeJpeg(const decode::RgbImage& image, int quality, bool
 // into one-pixel rows keeps each row's own colours.
 std::vector<uint8_t> encodeShowJpeg(const decode::RgbImage& image, int quality);
 
-// Encodes `image` as a four-component CMYK JPEG with no black ink (cyan
-// 255 - R, magenta 255 - G, yellow 255 - B), stored inverted with an Adobe
-// marker as print tools write them, so other readers see the same colours.
 // A progressive JPEG of `image`, in the library's standard scans.
 std::vector<uint8_t> encodeProgressiveJpeg(const decode::RgbImage& image, int quality);
 
+// A greyscale progressive JPEG of `image`, arithmetic-coded, in `scans`
+// scans (1 to 694): the DC, then the AC coefficients one at a time, each bit
+// by bit. A test fixture: no encoder writes so many scans for a picture.
+std::vector<uint8_t> encodeArithmeticScansJpeg(const decode::RgbImage& image, int quality,
+                                               int scans);
+
+// Encodes `image` as a four-component CMYK JPEG with no black ink (cyan
+// 255 - R, magenta 255 - G, yellow 255 - B), stored inverted with an Adobe
+// marker as print tools write them, so other readers see the same colours.
 std::vector<uint8_t> encodeCmykJpeg(const decode::RgbImage& image, int quality);
 
 }  // namespace media

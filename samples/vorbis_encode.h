@@ -1,17 +1,15 @@
 // Ogg Vorbis encoding of 16-bit PCM, for sample tunes, converted tunes and
 // test fixtures.
 //
-// The encoder lives in a shared module of its own that keeps its copy of
-// libvorbis hidden: libvorbis and the integer decoder define functions of the
-// same names, and a process linking both would bind one library's calls to
-// the other's. Only what is marked MEDIA_VORBIS_API leaves the module.
+// The encoder is linked as one object that keeps its copy of libvorbis
+// hidden: libvorbis and the integer decoder define functions of the same
+// names, and a program linking both would bind one library's calls to the
+// other's. Only these names leave the object (samples/CMakeLists.txt).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#define MEDIA_VORBIS_API __attribute__((visibility("default")))
 
 namespace media {
 
@@ -19,14 +17,13 @@ namespace media {
 // stream in VBR mode at `quality` (-0.1 .. 1.0). `serial` names the logical
 // stream; links chained one after another need different serials. Throws
 // std::invalid_argument when the encoder refuses the channel count or rate.
-MEDIA_VORBIS_API std::vector<uint8_t> encodeVorbis(const std::vector<int16_t>& interleaved,
-                                                   int channels, int rate, float quality,
-                                                   uint32_t serial = 0x64726e78);
+std::vector<uint8_t> encodeVorbis(const std::vector<int16_t>& interleaved, int channels, int rate,
+                                  float quality, uint32_t serial = 0x64726e78);
 
 // The same encoding fed piece by piece, for sound that arrives over time.
 // The stream's last page records exactly the number of frames written, so a
 // decoder gives back that many: the encoder's padding is trimmed.
-class MEDIA_VORBIS_API VorbisWriter {
+class VorbisWriter {
  public:
   // Throws std::invalid_argument when the encoder refuses these settings.
   VorbisWriter(int channels, int rate, float quality, uint32_t serial = 0x64726e78);

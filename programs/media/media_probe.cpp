@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "music/music.h"
 #include "platform/decode/jpeg.h"
 #include "platform/decode/ogg.h"
+#include "platform/device.h"
 #include "platform/headless/headless_device.h"
 #include "platform/runtime.h"
 #include "programs/media/file_kind.h"
@@ -73,10 +75,15 @@ class ProbeDevice : public headless::HeadlessDevice {
   std::filesystem::path file_;
 };
 
+// How much of a file too large for the intro is read, to tell its kind.
+constexpr size_t kHeadBytes = 4096;
+
 // The file as a user would find it: false with `why` when the intro could
-// not read it at all. A FIFO or device is never opened (it could block).
+// not read it at all. A FIFO or device is never opened (it could block). Of
+// a file larger than the intro reads, only the head is read and `tooLarge`
+// set.
 bool readable(const std::filesystem::path& file, std::vector<uint8_t>& bytes, std::string& why,
-              bool& inTheWay) {
+              bool& inTheWay, bool& tooLarge) {
   struct stat info {};
   if (stat(file.c_str(), &info) != 0) {
     why = errno == ENOENT ? "there is no such file"
@@ -93,16 +100,27 @@ bool readable(const std::filesystem::path& file, std::vector<uint8_t>& bytes, st
     why = std::string("it can't be read (") + std::strerror(errno) + ")";
     return false;
   }
+  tooLarge = static_cast<uint64_t>(info.st_size) > platform::kMaxMediaFileBytes;
   bytes.clear();
   uint8_t buffer[1 << 16];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
+  while (!tooLarge || bytes.size() < kHeadBytes) {
+    const ssize_t got = read(fd, buffer, tooLarge ? kHeadBytes - bytes.size() : sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     bytes.insert(bytes.end(), buffer, buffer + got);
   }
   close(fd);
   return true;
+}
+
+// Why a file larger than the intro reads is left out, naming its kind.
+std::string tooLargeBecause(const FileKind& kind, const std::filesystem::path& file) {
+  std::error_code ignored;
+  const double mib = double(std::filesystem::file_size(file, ignored)) / (1 << 20);
+  char size[64];
+  std::snprintf(size, sizeof size, "%.0f MiB", mib);
+  return kind.description + ", " + size + ": larger than any file the intro reads (" +
+         std::to_string(platform::kMaxMediaFileBytes >> 20) + " MiB)";
 }
 
 std::string dimensions(int width, int height) {
@@ -169,8 +187,14 @@ bool TuneFacts::asMeant() const {
 PictureFacts inspectPicture(const std::string& role, const std::filesystem::path& file) {
   PictureFacts facts;
   std::vector<uint8_t> bytes;
-  if (!readable(file, bytes, facts.notShownBecause, facts.inTheWay)) return facts;
+  bool tooLarge = false;
+  if (!readable(file, bytes, facts.notShownBecause, facts.inTheWay, tooLarge)) return facts;
   const FileKind kind = kindOf(bytes.data(), bytes.size());
+  if (tooLarge) {
+    facts.convertible = kind.content == Content::Picture;
+    facts.notShownBecause = tooLargeBecause(kind, file);
+    return facts;
+  }
 
   ProbeDevice device(role, file);
   OpenRuntime(device);
@@ -195,8 +219,14 @@ PictureFacts inspectPicture(const std::string& role, const std::filesystem::path
 TuneFacts inspectTune(const std::filesystem::path& file) {
   TuneFacts facts;
   std::vector<uint8_t> bytes;
-  if (!readable(file, bytes, facts.silentBecause, facts.inTheWay)) return facts;
+  bool tooLarge = false;
+  if (!readable(file, bytes, facts.silentBecause, facts.inTheWay, tooLarge)) return facts;
   const FileKind kind = kindOf(bytes.data(), bytes.size());
+  if (tooLarge) {
+    facts.convertible = kind.content == Content::Sound;
+    facts.silentBecause = tooLargeBecause(kind, file);
+    return facts;
+  }
 
   ProbeDevice device("music.ogg", file);
   OpenRuntime(device);

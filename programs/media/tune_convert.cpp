@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "platform/decode/ogg.h"
+#include "platform/device.h"
 #include "programs/media/ffmpeg_input.h"
 #include "samples/show_format.h"
 #include "samples/vorbis_encode.h"
@@ -94,6 +95,10 @@ std::vector<std::string> rawArguments(const decode::DecodedTune& tune, const Vor
 // when the source is no Ogg Vorbis our decoder reads (ffmpeg reads it then).
 bool decodeVorbisSource(const std::filesystem::path& source, decode::DecodedTune& tune,
                         const VorbisLayout*& layout) {
+  // No larger file is read whole: ffmpeg reads it piece by piece.
+  std::error_code unknown;
+  const uintmax_t size = std::filesystem::file_size(source, unknown);
+  if (unknown || size > platform::kMaxMediaFileBytes) return false;
   std::ifstream in(source, std::ios::binary);
   const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                    std::istreambuf_iterator<char>()};

@@ -58,7 +58,9 @@ size_t findJpegMarker(const std::vector<uint8_t>& jpeg, uint8_t code) {
 
 std::vector<uint8_t> withJpegSize(std::vector<uint8_t> jpeg, int width, int height) {
   size_t frame = findJpegMarker(jpeg, 0xC0);
-  if (frame == SIZE_MAX) frame = findJpegMarker(jpeg, 0xC2);
+  for (const uint8_t progressive : {0xC2, 0xCA}) {  // Huffman, arithmetic
+    if (frame == SIZE_MAX) frame = findJpegMarker(jpeg, progressive);
+  }
   if (frame == SIZE_MAX) throw std::invalid_argument("no frame header");
   jpeg.at(frame + 5) = static_cast<uint8_t>(height >> 8);
   jpeg.at(frame + 6) = static_cast<uint8_t>(height);

@@ -182,5 +182,25 @@ TEST(Check, AFolderWhereAFileShouldBe) {
       << run.out;
 }
 
+TEST(Check, FilesLargerThanTheIntroReadsAreNamedWithoutBeingRead) {
+  support::ScratchDir scratch;
+  fs::create_directory("show");
+  writeBytes("show/lo.jp", jpegOf(800, 600));
+  // Sparse: 2 GiB each, of which only the first bytes are written.
+  writeBytes("show/ka.jp", {0xFF, 0xD8, 0xFF});
+  writeBytes("show/music.ogg", {'O', 'g', 'g', 'S'});
+  fs::resize_file("show/ka.jp", uintmax_t{2} << 30);
+  fs::resize_file("show/music.ogg", uintmax_t{2} << 30);
+  const ToolRun run = runTool("--check show");
+  EXPECT_EQ(run.status, 1);
+  for (const char* line :
+       {"ka.jp: not shown: a JPEG picture, 2048 MiB: larger than any file the intro reads (240 "
+        "MiB).\n",
+        "music.ogg: silent: an Ogg file, 2048 MiB: larger than any file the intro reads (240 "
+        "MiB).\n"}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+  }
+}
+
 }  // namespace
 }  // namespace media_test
