@@ -116,8 +116,8 @@
     setState('playing');
     const module = {
       canvas,
-      // SDL's Web Audio output takes this context.
-      SDL2: { audioContext: audioContext || makeAudioContext() },
+      // The program's sound output plays on this context and closes it.
+      audioContext: audioContext || makeAudioContext(),
       instantiateWasm(imports, receive) {
         WebAssembly.instantiate(program, imports).then((instance) => receive(instance),
                                                        (error) => failed(module, error));
