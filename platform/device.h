@@ -112,12 +112,14 @@ class Device {
   //   sdl: starts SDL's video (refusing its invisible offscreen and dummy
   //        drivers unless asked for) and makes the window hidden at the
   //        desktop's origin and size.
-  //   web: SDL's web video; the window is the page's canvas.
+  //   web: the window is the page's canvas; its focus and visibility are
+  //        followed from then on.
   virtual bool createWindow(ActivationHandler onActivate) = 0;
   // Gives the window its title and places it at (0, 0), width x height.
   //   sdl: the window keeps the desktop's size; the mode becomes its logical
   //        size instead (setDisplayMode).
-  //   web: sizes the canvas; the page scales it.
+  //   web: sets the page's title; setDisplayMode sizes the canvas, the page
+  //        scales it.
   virtual bool placeWindow(const char* title, int width, int height) = 0;
   // Shows the window maximised and in front, and disables it for mouse and
   // keyboard messages (input comes from the input devices).
@@ -197,8 +199,8 @@ class Device {
   //   dx7: Flip(DDFLIP_WAIT) at the tick; the blank follows on its own.
   //   sdl: presents the new front surface through the texture at the tick,
   //        with vsync.
-  //   web: copies it to the canvas at the tick, yielding to the page while
-  //        it waits.
+  //   web: puts it on the canvas (putImageData) at the first animation
+  //        frame from the tick on, yielding to the page while it waits.
   //   headless: no real time passes; the virtual clock moves to the first
   //        blank after the tick that no image took yet, the image goes to
   //        onImage, and the sound up to that blank to onSound.
@@ -253,7 +255,8 @@ class Device {
   // Key states are indexed by DirectInput scan code, bit 7 set while down.
 
   // The input object (DirectInput 7).
-  //   sdl, web: needs SDL's video started; no other effect.
+  //   sdl: needs SDL's video started; no other effect.  web: needs the
+  //        canvas.
   virtual bool createInput() = 0;
   virtual void releaseInput() = 0;  // sdl, web: no effect
   // The system keyboard with the 256-byte key-state format.
@@ -266,7 +269,9 @@ class Device {
   virtual bool acquireKeyboard() = 0;
   virtual void unacquireKeyboard() = 0;
   // The state of every key now; false while the keyboard is not acquired.
-  //   sdl, web: SDL's key states mapped to scan codes (platform/sdl/keymap.h).
+  //   sdl: SDL's key states mapped to scan codes (platform/sdl/keymap.h).
+  //   web: the page's key events by their DOM key codes, mapped to scan
+  //        codes (platform/web/page_bridge.cpp).
   //   headless: the keys the test set (setKey).
   virtual bool readKeyboard(uint8_t state[256]) = 0;
   // The system mouse with its data format set. The intro never reads it.
@@ -285,7 +290,7 @@ class Device {
   //   dx7: DirectSound at priority level, with its primary buffer.
   //   sdl: SDL's audio, on its own, at 48000 sound frames a second (or what
   //        the device gives), fed by the software mixer on SDL's thread.
-  //   web: SDL's Web Audio output at the page's rate, fed by the mixer.
+  //   web: a Web Audio script processor at the page's rate, fed by the mixer.
   //   headless: a virtual card at Options::soundRate, heard through onSound.
   virtual bool openSound() = 0;
   virtual void closeSound() = 0;

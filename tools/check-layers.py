@@ -10,8 +10,7 @@ The rules are the README's "Layers, and who may include whom":
   platform/decode/, pacing/     only itself
   platform/soft/, a back end    itself, platform/soft/, platform/pacing/ and
                                 platform/'s own headers but the runtime's
-                                (runtime.h, runtime_state.h); platform/web/
-                                also platform/sdl/keymap.h (SDL's key states)
+                                (runtime.h, runtime_state.h)
 tools/, tests/ and bench/ may include anything. Prints each breach and exits
 with 1 when there is one.
 """
@@ -48,8 +47,6 @@ def allowed(path, header):
         if len(parts) == 2:
             return top_level_platform(header) or header.startswith("platform/decode/")
         own = "platform/" + parts[1] + "/"
-        if parts[1] == "web" and header == "platform/sdl/keymap.h":
-            return True
         if parts[1] in ("decode", "pacing"):
             return header.startswith(own)
         return (header.startswith(own) or header.startswith(SHARED_BY_BACK_ENDS)

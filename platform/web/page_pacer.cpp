@@ -22,6 +22,14 @@ PagePacer::PagePacer(PageTurns turns)
     : clock_(std::move(turns)), pacer_(clock_, pacing::kShowRate, kMaxLag) {}
 
 bool PagePacer::waitForTick() {
+  if (!started_) {
+    // The first image goes up at once: the page shows nothing before it, so
+    // there is no earlier image to keep on screen for a period. The grid
+    // starts from there.
+    started_ = true;
+    clock_.yieldTurn();
+    return true;
+  }
   const long turnsBefore = clock_.turns();
   const bool show = pacer_.waitForTick();
   // A skipped frame, or one the grid restarts at, did not wait on the clock.
@@ -29,18 +37,23 @@ bool PagePacer::waitForTick() {
   return show;
 }
 
+// The time of the last animation frame the show had, so that a frame's own
+// work does not count against its tick: one image per animation frame.
 pacing::Nanoseconds PagePacer::FrameClock::now() {
-  return fromMs(turns_.now());
+  if (!started_) {
+    lastFrame_ = turns_.now();
+    started_ = true;
+  }
+  return fromMs(lastFrame_);
 }
 
 void PagePacer::FrameClock::waitUntil(pacing::Nanoseconds instant) {
-  ++turnsGiven_;
   if (now() >= instant - kEarly) {
-    turns_.yieldTurn();
+    yieldTurn();
     return;
   }
-  while (fromMs(turns_.nextFrame()) < instant - kEarly) {
-  }
+  ++turnsGiven_;
+  while (fromMs(lastFrame_) < instant - kEarly) lastFrame_ = turns_.nextFrame();
 }
 
 }  // namespace web

@@ -1,7 +1,8 @@
 // The show's pace in a browser: the show pacer's 60 Hz grid (platform/pacing/)
 // on the page's clock. The page's animation frames come at the display's
 // vertical blanks; a frame waits for the first animation frame at or after
-// its tick, and one whole period late is not shown, as on the desktop. Two
+// its tick, and one whole period late is not shown, as on the desktop; the
+// first image, which has none before it to stand for, goes up at once. Two
 // things are the page's own:
 // - The page must get a turn in every iteration, or it freezes for good: a
 //   frame that is due already, or skipped, yields to the page without
@@ -21,7 +22,7 @@ namespace web {
 
 // What the pacer asks of the page, times in milliseconds of one clock.
 struct PageTurns {
-  std::function<double()> now;
+  std::function<double()> now;  // the time the show starts at
   // Waits for the page's next animation frame; returns the time it came.
   std::function<double()> nextFrame;
   // Lets the page run its pending work, without waiting for a frame.
@@ -39,7 +40,7 @@ class PagePacer {
   bool waitForTick();
 
  private:
-  // Animation frames as a pacing clock.
+  // Animation frames as a pacing clock: its time is that of the last frame.
   class FrameClock : public pacing::Clock {
    public:
     explicit FrameClock(PageTurns turns) : turns_(std::move(turns)) {}
@@ -55,10 +56,13 @@ class PagePacer {
    private:
     PageTurns turns_;
     long turnsGiven_ = 0;
+    bool started_ = false;
+    double lastFrame_ = 0;
   };
 
   FrameClock clock_;
   pacing::ShowPacer pacer_;
+  bool started_ = false;
 };
 
 }  // namespace web

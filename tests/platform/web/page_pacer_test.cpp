@@ -54,15 +54,16 @@ PacedRun runFor(SimulatedPage& page, double durationMs) {
   return run;
 }
 
-// The grid starts with the page, at 0: as many ticks as 60 Hz gives up to
-// the last return, and none earlier than a quarter period before its place.
+// The first image goes up at once, at 0, and the grid starts there: as many
+// ticks as 60 Hz gives up to the last return, and none earlier than a
+// quarter period before its place.
 void expectSixtyHertz(const PacedRun& run) {
   ASSERT_FALSE(run.returns.empty());
+  EXPECT_EQ(run.returns.front(), 0);
   const double period = 1000.0 / 60;
-  EXPECT_NEAR(static_cast<double>(run.returns.size()), run.returns.back() / period, 2.0);
+  EXPECT_NEAR(static_cast<double>(run.returns.size()), run.returns.back() / period + 1, 2.0);
   for (size_t i = 0; i < run.returns.size(); ++i) {
-    EXPECT_GE(run.returns[i], static_cast<double>(i + 1) * period - period / 4 - 1e-6)
-        << "tick " << i;
+    EXPECT_GE(run.returns[i], static_cast<double>(i) * period - period / 4 - 1e-6) << "tick " << i;
   }
 }
 
@@ -81,7 +82,7 @@ TEST(PagePacer, SixtyTicksASecondOnEveryDisplay) {
 TEST(PagePacer, OnASixtyHertzDisplayEachTickHasAFrameOfItsOwn) {
   SimulatedPage page{1000.0 / 60};
   const PacedRun run = runFor(page, 5000);
-  EXPECT_EQ(page.yields, 0);
+  EXPECT_EQ(page.yields, 1);  // the first image's, which goes up at once
   EXPECT_EQ(run.shown, static_cast<int>(run.returns.size()));
   for (size_t i = 1; i < run.returns.size(); ++i) {
     EXPECT_NEAR(run.returns[i] - run.returns[i - 1], page.framePeriod, 1e-6);
@@ -92,7 +93,7 @@ TEST(PagePacer, FramesFasterThanSixtyHertzAreSkippedNotShownEarly) {
   // At 144 Hz the ticks fall every 2 or 3 frames: never at two neighbours.
   SimulatedPage page{1000.0 / 144};
   const PacedRun run = runFor(page, 5000);
-  EXPECT_EQ(page.yields, 0);
+  EXPECT_EQ(page.yields, 1);
   for (size_t i = 1; i < run.returns.size(); ++i) {
     const double frames = (run.returns[i] - run.returns[i - 1]) / page.framePeriod;
     EXPECT_GE(std::lround(frames), 2);
