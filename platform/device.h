@@ -134,9 +134,9 @@ class Device {
   // handler here; no message, a quit or close request included, ends the run.
   //   sdl: window focus events are the activations; every other event is
   //        dropped.
-  //   web: the canvas's focus and the page's visibility are the activations;
-  //        while inactive each pump also waits one tick of the show's clock,
-  //        so the page gets its turn.
+  //   web: the window's focus and blur events and the page's visibility are
+  //        the activations; while inactive the frame loop's wait for a
+  //        blank (waitForVerticalBlank) gives the page its turn.
   //   headless: runs the test's onPump script, then delivers the posted
   //        activations (only while the window is shown) and drops quits.
   virtual void pumpMessages() = 0;
@@ -152,7 +152,7 @@ class Device {
   //   sdl: SDL's simple message box; with no display to show it on, the text
   //        goes to standard error as "TITLE: TEXT" and the result is 0. An end
   //        request (endRequest) closes the box; the result is then 0.
-  //   web: the page shows it over the canvas; answered OK at once.
+  //   web: the page shows it over the canvas until the visitor presses OK.
   //   headless: recorded for the test (messageBoxes), answered with OK.
   virtual int messageBox(const char* title, const char* text, int flags) = 0;
 
