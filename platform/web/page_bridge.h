@@ -1,7 +1,9 @@
 // The page around the show (platform/web/page/page.js), as the web back end
-// calls it: the canvas, the page's focus and visibility, the keyboard, Web
-// Audio, the page's own controls. The waits suspend the program (ASYNCIFY)
-// and give the browser its turn.
+// calls it: its turns, the canvas, the page's own controls (its focus and
+// keys: page_input.h; Web Audio: page_sound.h). The waits suspend the program
+// (ASYNCIFY) and give the browser its turn. What a run sets up on the page
+// hangs from the run's own module object (page.js makes one for every run)
+// and goes with it.
 #pragma once
 
 #include <cstdint>
@@ -28,30 +30,6 @@ void setCanvasSize(int width, int height);
 void putCanvas(const uint32_t* pixels, int width, int height);
 void showCanvasCursor(bool visible);
 void setPageTitle(const char* title);
-
-// --- focus and keys ---
-
-// Starts following the page's focus, visibility and keys; stopListening
-// ends it (a run's listeners go with its program).
-void listenToPage();
-void stopListening();
-// The window has the focus, as its focus and blur events say.
-bool pageFocused();
-// The page is not hidden behind another tab or minimised.
-bool pageVisible();
-// The keys held, as the runtime's 256-byte snapshot. Keys held when the
-// window loses the focus are let go.
-void readPageKeys(uint8_t snapshot[256]);
-
-// --- sound ---
-
-// Starts a Web Audio output of `frames`-frame blocks of 16-bit stereo, each
-// filled by `fill` (called from the page's audio turns, between the show's
-// waits), on the page's audio context; returns its rate, or 0 without one.
-using SoundFill = void (*)(int16_t* out, int frames);
-int openPageSound(int frames, SoundFill fill);
-// Stops the output and closes the run's audio context.
-void closePageSound();
 
 // --- the page's controls ---
 

@@ -5,6 +5,8 @@
 #include "platform/default_device.h"
 #include "platform/key_states.h"
 #include "platform/web/page_bridge.h"
+#include "platform/web/page_input.h"
+#include "platform/web/page_sound.h"
 
 namespace platform {
 std::unique_ptr<Device> makeDefaultDevice() {

@@ -1,7 +1,7 @@
 // The web back end: the show in a browser page, compiled with emscripten.
-// It speaks to the page itself (page_bridge.h): pixels go onto the canvas
-// with putImageData, sound out through Web Audio, keys come from the page's
-// DOM events.
+// It speaks to the page itself (page_bridge.h, page_input.h, page_sound.h):
+// pixels go onto the canvas with putImageData, sound out through Web Audio,
+// keys come from the page's DOM events.
 //
 // Limitations, against the desktop back ends:
 // - The screen is the page's 800x600 canvas; the page scales it. No display
