@@ -24,6 +24,12 @@ set(CMAKE_CROSSCOMPILING_EMULATOR "${DRIFNOX_NODE};--no-experimental-fetch"
 
 include(${EMSCRIPTEN_ROOT_PATH}/cmake/Modules/Platform/Emscripten.cmake)
 
+# C++ exceptions are caught as natively (emscripten turns catching off by
+# default and aborts instead): memory that can't be had leaves a file out, as
+# the runtime's handlers say, rather than stopping the page.
+set(CMAKE_CXX_FLAGS_INIT "-fexceptions")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions")
+
 foreach(lang C CXX)
   set(CMAKE_${lang}_COMPILER_LAUNCHER ${DRIFNOX_NODE_ENV})
   set(CMAKE_${lang}_LINKER_LAUNCHER ${DRIFNOX_NODE_ENV})

@@ -11,9 +11,7 @@ The rules are the README's "Layers, and who may include whom":
   scale/
   platform/soft/, a back end    itself, platform/soft/, platform/pacing/,
                                 platform/scale/ and platform/'s own headers
-                                but the runtime's (runtime.h, runtime_state.h);
-                                platform/web/ also platform/sdl/keymap.h (SDL's
-                                key states)
+                                but the runtime's (runtime.h, runtime_state.h)
   samples/                      itself, the show and the platform
   programs/shared/              itself, the show, the platform and samples/
   programs/NAME/                itself, programs/shared/, the show, the
@@ -56,8 +54,6 @@ def allowed(path, header):
         if len(parts) == 2:
             return top_level_platform(header) or header.startswith("platform/decode/")
         own = "platform/" + parts[1] + "/"
-        if parts[1] == "web" and header == "platform/sdl/keymap.h":
-            return True
         if parts[1] in ("decode", "pacing", "scale"):
             return header.startswith(own)
         return (header.startswith(own) or header.startswith(SHARED_BY_BACK_ENDS)

@@ -8,7 +8,8 @@
 #   scripts/cross-deps.sh --sources-only [--deps DIR]
 #
 # TARGET is `windows` (mingw-w64: libjpeg-turbo, libogg, Tremor) or `web`
-# (emscripten: the same, FreeType and SDL2). DIR, by default build/deps of
+# (emscripten: the same and SDL2, whose audio stream the software mixer
+# resamples with). DIR, by default build/deps of
 # this checkout (which `make clean` keeps), holds:
 #   sources/        the source packages, fetched once for every target
 #   apt/            a private apt configuration and its lists (the system's
@@ -250,7 +251,7 @@ case "$target" in
     needed=("$host-gcc-win32")
     ;;
   web)
-    packages=(libjpeg-turbo libogg libvorbisidec freetype libsdl2)
+    packages=(libjpeg-turbo libogg libvorbisidec libsdl2)
     toolchain=$root/cmake/emscripten.cmake
     needed=(emcc emconfigure emmake node)
     # emcc starts Python for every call: the system's own, not a shim's.
@@ -329,14 +330,9 @@ build_libjpeg_turbo() {
 build_libogg() { autotools_package libogg "$1"; }
 build_libvorbisidec() { autotools_package libvorbisidec "$1"; }
 
-# Only the TrueType rasteriser is used: no compressed fonts, no shaping.
-build_freetype() {
-  cmake_package freetype "$1" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
-    -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-}
-
-# SDL2's web back end: video on a canvas, Web Audio, events. Subsystems the
-# show never opens are left out.
+# SDL2 for the web: the page links only its audio stream (the mixer's
+# resampler); the web back end draws, plays and reads keys itself.
+# Subsystems the page never opens are left out.
 build_libsdl2() {
   cmake_package libsdl2 "$1" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
     -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_HIDAPI=OFF -DSDL_POWER=OFF \

@@ -25,7 +25,7 @@ desktop-file-validate "$prefix/share/applications/drifnox.desktop" ||
 for icon in 256x256/apps/drifnox.png scalable/apps/drifnox.svg; do
   [ -s "$prefix/share/icons/hicolor/$icon" ] || fail "no icon $icon"
 done
-for notice in libjpeg-turbo Tremor libogg libvorbis SDL2 FreeType DejaVu-Sans-Bold; do
+for notice in libjpeg-turbo Tremor libogg libvorbis SDL2 DejaVu-Sans-Bold; do
   grep -qi "copyright" "$prefix/share/doc/drifnox/third-party/$notice.txt" ||
     fail "no notice for $notice"
 done
