@@ -18,7 +18,7 @@ enum class Coding { Plain, FullChroma, Progressive };
 
 std::vector<uint8_t> compress(const uint8_t* rows, int width, int height, int components,
                               J_COLOR_SPACE input, J_COLOR_SPACE stored, int quality,
-                              Coding coding = Coding::Plain) {
+                              Coding coding = Coding::Plain, const std::string& comment = {}) {
   jpeg_compress_struct cinfo{};
   jpeg_error_mgr errors{};
   cinfo.err = jpeg_std_error(&errors);  // the inputs are ours: errors are bugs and exit
@@ -42,6 +42,10 @@ std::vector<uint8_t> compress(const uint8_t* rows, int width, int height, int co
     cinfo.optimize_coding = TRUE;
   }
   jpeg_start_compress(&cinfo, TRUE);
+  if (!comment.empty()) {
+    jpeg_write_marker(&cinfo, JPEG_COM, reinterpret_cast<const JOCTET*>(comment.data()),
+                      static_cast<unsigned>(comment.size()));
+  }
   const size_t stride = static_cast<size_t>(width) * components;
   while (cinfo.next_scanline < cinfo.image_height) {
     auto row = const_cast<JSAMPROW>(rows + cinfo.next_scanline * stride);
@@ -61,9 +65,10 @@ std::vector<uint8_t> encodeJpeg(const decode::RgbImage& image, int quality, bool
                   grey ? JCS_GRAYSCALE : JCS_YCbCr, quality);
 }
 
-std::vector<uint8_t> encodeShowJpeg(const decode::RgbImage& image, int quality) {
+std::vector<uint8_t> encodeShowJpeg(const decode::RgbImage& image, int quality,
+                                    const std::string& comment) {
   return compress(image.rgb.data(), image.width, image.height, 3, JCS_RGB, JCS_YCbCr, quality,
-                  Coding::FullChroma);
+                  Coding::FullChroma, comment);
 }
 
 std::vector<uint8_t> encodeProgressiveJpeg(const decode::RgbImage& image, int quality) {

@@ -140,6 +140,8 @@ TEST_P(ConvertedPicture, ShowsTheSourceScaledAsAsked) {
   const ToolRun run = runTool(". --ka " + input + " --lo " + input + " --fit " +
                               (c.fit == FitAsked::Cover ? "cover" : "contain"));
   ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.out.find("wrote ./ka.jp: " + input + ", fitted: the show sees "), std::string::npos)
+      << run.out;
 
   for (const char* name : {"ka.jp", "lo.jp"}) {
     const WrittenJpeg w = readWritten(readBytes(name));
@@ -171,6 +173,137 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"Tiny64x48", 64, 48, Source::Jpeg, FitAsked::Cover, false},
         PictureCase{"TransparentPng", 1000, 500, Source::Png, FitAsked::Contain, true},
         PictureCase{"CmykJpeg", 1024, 768, Source::CmykJpeg, FitAsked::Cover, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Photos of a camera's size with coloured stripes across them at known
+// places: in the show, each stripe must stand at the screen column its place
+// in the fitted picture gives (the wave moves rows, never columns).
+struct Stripe {
+  double at;  // across the upright picture, 0 its left edge, 1 its right
+  std::array<double, 3> colour;
+};
+
+constexpr std::array<double, 3> kRed{230, 30, 30}, kGreen{30, 210, 40}, kBlue{40, 60, 230};
+
+struct MarkerCase {
+  const char* name;
+  int width, height;  // as stored
+  int orientation;    // Exif; 6: to be shown turned a quarter to the right
+  const char* options;
+  std::vector<std::pair<std::array<double, 3>, double>> wanted;  // colour, screen column
+};
+
+void PrintTo(const MarkerCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const std::vector<Stripe> kStripes = {{0.02, kBlue}, {0.5, kRed}, {0.98, kGreen}};
+
+// Grey with the stripes, each 1 % of the upright width; stored turned back
+// when the camera asks for a quarter turn right.
+std::array<double, 4> striped(double u, double v, bool storedTurned) {
+  const double across = storedTurned ? 1 - v : u;
+  for (const Stripe& s : kStripes) {
+    if (std::abs(across - s.at) < 0.005) return {s.colour[0], s.colour[1], s.colour[2], 255};
+  }
+  return {128, 128, 128, 255};
+}
+
+// The mean screen column of the pixels near `colour` in the seen columns.
+double columnOf(const support::Frame& frame, const std::array<double, 3>& colour, int& found) {
+  double sum = 0;
+  found = 0;
+  for (int y = 0; y < 599; ++y) {
+    for (int x = 300; x < 800; ++x) {
+      const uint32_t p = frame.rgb(x, y);
+      const double d = std::abs(double(p >> 16 & 0xff) - colour[0]) +
+                       std::abs(double(p >> 8 & 0xff) - colour[1]) +
+                       std::abs(double(p & 0xff) - colour[2]);
+      if (d < 60) {
+        sum += x;
+        ++found;
+      }
+    }
+  }
+  return found ? sum / found : 0;
+}
+
+class FittedPhoto : public ::testing::TestWithParam<MarkerCase> {};
+
+TEST_P(FittedPhoto, ItsMarkersStandWhereTheFitPutsThem) {
+  if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  const MarkerCase& c = GetParam();
+  support::ScratchDir dir;
+  const bool turned = c.orientation == 6;
+  const ColourField field = [turned](double u, double v) { return striped(u, v, turned); };
+  std::vector<uint8_t> photo = media::encodeJpeg(sampled(field, c.width, c.height), 95);
+  if (c.orientation != 1) photo = withOrientation(photo, c.orientation);
+  writeBytes("photo.jpg", photo);
+  const ToolRun run = runTool(std::string(". --ka photo.jpg ") + c.options);
+  ASSERT_EQ(run.status, 0) << run.errors;
+
+  const ShownFrames shown = showFrames(1000, {1000});
+  for (const auto& [colour, column] : c.wanted) {
+    int found = 0;
+    const double seen = columnOf(shown.frames.at(1000), colour, found);
+    EXPECT_GT(found, 599) << "a stripe near column " << column << " is not seen";
+    EXPECT_NEAR(seen, column, 2.5) << "the stripe meant for column " << column;
+  }
+}
+
+// A stripe at `at` of a picture scaled to `scaled` columns, of which the
+// seen 500 start at `from`, stands at screen column 300 + at * scaled - from.
+double screenColumn(double at, double scaled, double from) {
+  return 300 + at * scaled - from - 0.5;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LandscapePortraitAndTurned, FittedPhoto,
+    ::testing::Values(
+        // 2560 x 1600 covers 500 x 600 at 960 x 600: its centre 500 columns.
+        MarkerCase{"LandscapeCover", 2560, 1600, 1, "", {{kRed, screenColumn(0.5, 960, 230)}}},
+        MarkerCase{"LandscapeFocusRight",
+                   2560,
+                   1600,
+                   1,
+                   "--focus right",
+                   {{kGreen, screenColumn(0.98, 960, 460)}, {kRed, screenColumn(0.5, 960, 460)}}},
+        MarkerCase{"LandscapeFocusLeft",
+                   2560,
+                   1600,
+                   1,
+                   "--focus 0",
+                   {{kBlue, screenColumn(0.02, 960, 0)}}},
+        // Contained: 500 x 313, every edge seen.
+        MarkerCase{"LandscapeContain",
+                   2560,
+                   1600,
+                   1,
+                   "--fit contain",
+                   {{kBlue, screenColumn(0.02, 500, 0)},
+                    {kRed, screenColumn(0.5, 500, 0)},
+                    {kGreen, screenColumn(0.98, 500, 0)}}},
+        // 1200 x 1600 covers at 500 x 667: the whole width, its middle rows.
+        MarkerCase{"PortraitCover",
+                   1200,
+                   1600,
+                   1,
+                   "",
+                   {{kBlue, screenColumn(0.02, 500, 0)}, {kGreen, screenColumn(0.98, 500, 0)}}},
+        // Contained at 450 x 600, centred: 25 black columns either side.
+        MarkerCase{"PortraitContain",
+                   1200,
+                   1600,
+                   1,
+                   "--fit contain",
+                   {{kBlue, screenColumn(0.02, 450, -25)}, {kGreen, screenColumn(0.98, 450, -25)}}},
+        // Stored 1600 x 1200 on its side; upright it is the 1200 x 1600 portrait.
+        MarkerCase{"TurnedByItsCamera",
+                   1600,
+                   1200,
+                   6,
+                   "",
+                   {{kBlue, screenColumn(0.02, 500, 0)}, {kGreen, screenColumn(0.98, 500, 0)}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- tunes ---
