@@ -394,6 +394,60 @@ INSTANTIATE_TEST_SUITE_P(RatesChannelsAndFormats, ConvertedTune,
                                            TuneCase{"Mono22050Vorbis", 1, 22050, "ogg", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The amplitude (full scale 1) of a sine of `frequency` in `samples`, from
+// their correlation with it under a Hann window.
+double toneLevel(std::span<const int16_t> samples, double rate, double frequency) {
+  double s = 0, c = 0, weights = 0;
+  const size_t n = samples.size();
+  for (size_t i = 0; i < n; ++i) {
+    const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(i) / double(n));
+    const double a = 2 * std::numbers::pi * frequency * double(i) / rate;
+    s += w * samples[i] * std::sin(a);
+    c += w * samples[i] * std::cos(a);
+    weights += w;
+  }
+  return 2 * std::hypot(s, c) / weights / 32768;
+}
+
+// The show plays every other sample of the 22050 Hz stream on each channel,
+// 11025 a second: a tone above 5512.5 Hz would come out folded down (8 kHz
+// as 3025 Hz, at full level). Converted, such tones are gone; those below
+// 5 kHz keep their level.
+TEST(ConvertedTune, KeepsWhatEachChannelCarriesAndFoldsNothingDown) {
+  if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  constexpr double kLevel = 12000.0 / 32768;
+  for (const double tone : {1000.0, 4500.0, 5800.0, 8000.0, 10000.0}) {
+    SCOPED_TRACE(tone);
+    support::ScratchDir dir;
+    std::vector<int16_t> pcm(2 * 44100 * 2);
+    for (size_t i = 0; i < pcm.size(); ++i) {
+      pcm[i] = static_cast<int16_t>(
+          std::lrint(12000 * std::sin(2 * std::numbers::pi * tone * double(i / 2) / 44100)));
+    }
+    ASSERT_TRUE(encodeWithFfmpeg(pcm, 2, 44100, "tone.wav"));
+    ASSERT_EQ(runTool(". --tune tone.wav").status, 0);
+
+    const std::vector<uint8_t> music = readBytes("music.ogg");
+    decode::DecodedTune tune;
+    ASSERT_TRUE(decode::decodeOggVorbis(music.data(), music.size(), tune));
+    std::vector<int16_t> converted(tune.pcm.size() / 2);
+    for (size_t i = 0; i < converted.size(); ++i) {
+      converted[i] = static_cast<int16_t>(tune.pcm[2 * i] | tune.pcm[2 * i + 1] << 8);
+    }
+    const auto middle = std::span(converted).subspan(5000, 30000);
+    const auto heard = hear(120);
+    const auto heardMiddle = std::span(heard).subspan(kHeardRate / 4, kHeardRate);
+    const double folded = toneLevel(heardMiddle, kHeardRate, 11025 - tone);
+    if (tone < 5000) {
+      EXPECT_NEAR(toneLevel(middle, 22050, tone), kLevel, 0.02 * kLevel) << "kept whole";
+      EXPECT_NEAR(support::tonePitch(heardMiddle, kHeardRate), tone, 0.01 * tone);
+    } else {
+      EXPECT_LT(toneLevel(middle, 22050, tone), 0.001 * kLevel) << "filtered out";
+      EXPECT_LT(folded, 0.001 * kLevel) << "heard folded down to " << 11025 - tone << " Hz";
+    }
+  }
+}
+
 // Vorbis keeps its channels in an order of its own (front left, centre,
 // front right, rear left, rear right, low frequency): each must reach the
 // mix-down as what it is. The low-frequency channel is left out of a mono
