@@ -22,6 +22,8 @@
   const filesLine = document.getElementById('files');
   const picker = document.getElementById('picker');
   const restartButton = document.getElementById('restart');
+  const endButton = document.getElementById('end');
+  const controls = document.getElementById('controls');
   const fullscreenButton = document.getElementById('fullscreen');
 
   // What each file name holds in the program's file system: the bytes and
@@ -161,6 +163,14 @@
               () => run(makeAudioContext()));
   }
 
+  // Ends the running show as Escape does (the page on a phone has no
+  // Escape, and the show never ends by itself).
+  function end() {
+    if (!show) return;
+    restartPending = false;
+    show.stopRequested = true;
+  }
+
   // Ends the running show as Escape does and starts it again with the
   // current files; with no show running, starts one.
   function restart() {
@@ -252,6 +262,7 @@
   });
 
   restartButton.addEventListener('click', restart);
+  endButton.addEventListener('click', end);
 
   // --- full screen ---
 
@@ -300,11 +311,49 @@
   }
 
   let pointerTimer = 0;
-  document.addEventListener('pointermove', () => {
+  document.addEventListener('pointermove', (event) => {
+    if (event.pointerType !== 'mouse') return;
     body.classList.add('pointer');
     clearTimeout(pointerTimer);
     pointerTimer = setTimeout(() => body.classList.remove('pointer'), pointerShownMs);
   });
+
+  // A touch screen sends no pointer moves between taps: a tap outside the
+  // controls shows them, the next one outside hides them again.
+  document.addEventListener('pointerdown', (event) => {
+    if (event.pointerType === 'mouse') return;
+    const onControls = event.target instanceof Element &&
+                       event.target.closest('#controls, #panel');
+    if (!onControls) body.classList.toggle('tapped');
+  });
+
+  // --- where the controls stand ---
+
+  // Least room, in CSS pixels, beside or below the canvas that takes the
+  // controls without covering it.
+  const besideRoom = 130;
+  const belowRoom = 80;
+
+  function placeControls() {
+    const box = canvas.getBoundingClientRect();
+    const right = window.innerWidth - box.right;
+    const below = window.innerHeight - box.bottom;
+    let place = 'over';
+    if (!document.fullscreenElement && right >= besideRoom) {
+      place = 'beside';
+      controls.style.width = `${right}px`;
+    } else if (!document.fullscreenElement && below >= belowRoom) {
+      place = 'below';
+      controls.style.width = '';
+      controls.style.maxHeight = `${below}px`;
+    }
+    if (place !== 'below') controls.style.maxHeight = '';
+    if (place === 'over') controls.style.width = '';
+    body.dataset.controls = place;
+  }
+  window.addEventListener('resize', placeControls);
+  document.addEventListener('fullscreenchange', placeControls);
+  placeControls();
 
   canvas.focus();
   start();
