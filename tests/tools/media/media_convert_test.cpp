@@ -394,6 +394,15 @@ INSTANTIATE_TEST_SUITE_P(RatesChannelsAndFormats, ConvertedTune,
                                            TuneCase{"Mono22050Vorbis", 1, 22050, "ogg", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The decoded tune's 16-bit samples.
+std::vector<int16_t> samplesOf(const decode::DecodedTune& tune) {
+  std::vector<int16_t> samples(tune.pcm.size() / 2);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = static_cast<int16_t>(tune.pcm[2 * i] | tune.pcm[2 * i + 1] << 8);
+  }
+  return samples;
+}
+
 // The amplitude (full scale 1) of a sine of `frequency` in `samples`, from
 // their correlation with it under a Hann window.
 double toneLevel(std::span<const int16_t> samples, double rate, double frequency) {
@@ -430,10 +439,7 @@ TEST(ConvertedTune, KeepsWhatEachChannelCarriesAndFoldsNothingDown) {
     const std::vector<uint8_t> music = readBytes("music.ogg");
     decode::DecodedTune tune;
     ASSERT_TRUE(decode::decodeOggVorbis(music.data(), music.size(), tune));
-    std::vector<int16_t> converted(tune.pcm.size() / 2);
-    for (size_t i = 0; i < converted.size(); ++i) {
-      converted[i] = static_cast<int16_t>(tune.pcm[2 * i] | tune.pcm[2 * i + 1] << 8);
-    }
+    const std::vector<int16_t> converted = samplesOf(tune);
     const auto middle = std::span(converted).subspan(5000, 30000);
     const auto heard = hear(120);
     const auto heardMiddle = std::span(heard).subspan(kHeardRate / 4, kHeardRate);
@@ -470,10 +476,7 @@ TEST(ConvertedTune, SurroundVorbisChannelsKeepTheirPlaces) {
     decode::DecodedTune tune;
     ASSERT_TRUE(decode::decodeOggVorbis(music.data(), music.size(), tune));
     double energy = 0;
-    for (size_t i = 0; i + 1 < tune.pcm.size(); i += 2) {
-      const double v = static_cast<int16_t>(tune.pcm[i] | tune.pcm[i + 1] << 8) / 32768.0;
-      energy += v * v;
-    }
+    for (const int16_t sample : samplesOf(tune)) energy += (sample / 32768.0) * (sample / 32768.0);
     const double level = std::sqrt(energy / tune.samplesPerChannel);
     if (heard) {
       EXPECT_GT(level, 0.05);
