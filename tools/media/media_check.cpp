@@ -29,12 +29,6 @@ std::string duration(double seconds) {
   return text;
 }
 
-std::string percent(double share) {
-  const double value = share * 100;
-  if (value > 0 && value < 1) return "less than 1 %";
-  return format(value < 9.95 ? "%.1f %%" : "%.0f %%", value);
-}
-
 std::string channelsName(int channels) {
   switch (channels) {
     case 1:
@@ -68,16 +62,6 @@ std::string pitch(double speed) {
 
 std::string columnsAndRows(int columns, int rows) {
   return "columns 0–" + std::to_string(columns - 1) + " and rows 0–" + std::to_string(rows - 1);
-}
-
-// Where a part lies along one axis: "" when the axis is seen whole, the
-// edge it keeps, "centre", or "?" for anywhere else.
-std::string whereAlong(int start, int kept, int size, const char* first, const char* last) {
-  if (kept >= size) return "";
-  if (start == 0) return first;
-  if (start + kept == size) return last;
-  if (std::abs(2 * start + kept - size) <= 1) return "centre";
-  return "?";
 }
 
 // What the camera's orientation asks for, which the intro does not do.
@@ -178,21 +162,6 @@ std::string fixCommand(const std::string& dir, const std::vector<FileReport>& fi
 
 }  // namespace
 
-std::string describeSeenPart(const SeenPart& p) {
-  if (p.whole()) return "the whole picture";
-  const std::string across = whereAlong(p.left, p.width, p.scaledWidth, "left", "right");
-  const std::string down = whereAlong(p.top, p.height, p.scaledHeight, "top", "bottom");
-  if (across == "?" || down == "?") {
-    return "a " + percent(p.share()) + " part of it, " + percent(double(p.left) / p.scaledWidth) +
-           " of its width from the left and " + percent(double(p.top) / p.scaledHeight) +
-           " of its height from the top";
-  }
-  std::string where = across.empty() || down.empty() ? across + down
-                      : across == down               ? across
-                                                     : down + "-" + across;
-  return "its " + where + " " + percent(p.share());
-}
-
 std::string describePicture(const PictureFacts& f) {
   if (!f.shown) return "not shown: " + f.notShownBecause;
   return shownPicture(f);
@@ -211,7 +180,7 @@ std::string describeTune(const TuneFacts& f) {
   if (std::abs(speed - 1) < 1e-9) {
     text += " at its own speed and pitch";
   } else {
-    text += " at " + percent(speed) + " speed, " + pitch(speed);
+    text += " at " + percentText(speed) + " speed, " + pitch(speed);
   }
   if (f.channels > f.soundChannels) {
     text += ", its " + std::to_string(f.channels) + " channels jumbled into " +

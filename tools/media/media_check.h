@@ -10,9 +10,6 @@
 
 namespace media {
 
-// "the whole picture", "its centre 52 %", "its left 62 %", "its top-left 14 %"...
-std::string describeSeenPart(const SeenPart& part);
-
 // One line saying what the intro does with the picture or the tune.
 std::string describePicture(const PictureFacts& facts);
 std::string describeTune(const TuneFacts& facts);

@@ -141,8 +141,7 @@ bool PictureFacts::sideways() const {
 }
 
 bool PictureFacts::asMeant() const {
-  if (!shown || orientation != 1) return false;
-  return fitted || (width == kSeenColumns && height == kShowPictureHeight);
+  return shown && fitsTheShow(width, height, orientation, fitted.has_value());
 }
 
 double TuneFacts::fileSeconds() const {

@@ -17,7 +17,29 @@ void placeAlong(int size, int room, double focus, int& start, int& kept) {
   start = static_cast<int>(std::nearbyint((size - kept) * std::clamp(focus, 0.0, 1.0)));
 }
 
+std::string formatted(const char* pattern, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, pattern, value);
+  return text;
+}
+
+// Where a part lies along one axis: "" when the axis is seen whole, the
+// edge it keeps, "centre", or "?" for anywhere else.
+std::string whereAlong(int start, int kept, int size, const char* first, const char* last) {
+  if (kept >= size) return "";
+  if (start == 0) return first;
+  if (start + kept == size) return last;
+  if (std::abs(2 * start + kept - size) <= 1) return "centre";
+  return "?";
+}
+
 }  // namespace
+
+std::string percentText(double share) {
+  const double value = share * 100;
+  if (value > 0 && value < 1) return "less than 1 %";
+  return formatted(value < 9.95 ? "%.1f %%" : "%.0f %%", value);
+}
 
 double SeenPart::share() const {
   if (scaledWidth <= 0 || scaledHeight <= 0) return 0;
@@ -76,6 +98,41 @@ std::optional<SeenPart> parseSeenPartNote(const std::string& note) {
                     p.left <= p.scaledWidth - p.width && p.top <= p.scaledHeight - p.height;
   if (!fits) return std::nullopt;
   return p;
+}
+
+std::string describeSeenPart(const SeenPart& p) {
+  if (p.whole()) return "the whole picture";
+  const std::string across = whereAlong(p.left, p.width, p.scaledWidth, "left", "right");
+  const std::string down = whereAlong(p.top, p.height, p.scaledHeight, "top", "bottom");
+  if (across == "?" || down == "?") {
+    return "a " + percentText(p.share()) + " part of it, " +
+           percentText(double(p.left) / p.scaledWidth) + " of its width from the left and " +
+           percentText(double(p.top) / p.scaledHeight) + " of its height from the top";
+  }
+  std::string where = across.empty() || down.empty() ? across + down
+                      : across == down               ? across
+                                                     : down + "-" + across;
+  return "its " + where + " " + percentText(p.share());
+}
+
+bool fitsTheShow(int width, int height, int orientation, bool fitted) {
+  if (orientation != 1) return false;
+  return fitted || (width == kSeenColumns && height == kShowPictureHeight);
+}
+
+void fittedSize(int width, int height, bool contain, int& scaledWidth, int& scaledHeight) {
+  // As ffmpeg's scale filter keeps the aspect: each side from the other,
+  // rounded to nearest, then the larger (cover) or smaller (contain) pair.
+  const auto rescale = [](int64_t a, int64_t b, int64_t c) {
+    return static_cast<int>((a * b + c / 2) / c);
+  };
+  const int fromHeight = rescale(kShowPictureHeight, width, height);
+  const int fromWidth = rescale(kSeenColumns, height, width);
+  scaledWidth = contain ? std::min(fromHeight, kSeenColumns) : std::max(fromHeight, kSeenColumns);
+  scaledHeight =
+      contain ? std::min(fromWidth, kShowPictureHeight) : std::max(fromWidth, kShowPictureHeight);
+  scaledWidth = std::max(scaledWidth, 1);
+  scaledHeight = std::max(scaledHeight, 1);
 }
 
 }  // namespace media

@@ -39,6 +39,21 @@ SeenPart wholeSeenPart();
 // keeps the JPEG blocks across that edge plain.
 decode::RgbImage showPictureOf(const decode::RgbImage& scaled, const SeenPart& part);
 
+// The picture size that covers (or fits inside) the seen 500 x 600, as
+// ffmpeg's scale filter computes it when it keeps the aspect.
+void fittedSize(int width, int height, bool contain, int& scaledWidth, int& scaledHeight);
+
+// Whether a JPEG the intro shows is used as meant: the right way up, and
+// either fitted by drifnox-media (its note read back) or exactly the seen
+// 500 x 600.
+bool fitsTheShow(int width, int height, int orientation, bool fitted);
+
+// "the whole picture", "its centre 52 %", "its left 62 %", "its top-left 14 %"...
+std::string describeSeenPart(const SeenPart& part);
+
+// "52 %", "7.3 %", "less than 1 %" of a share 0..1.
+std::string percentText(double share);
+
 // The note written into the JPEG's comment, and read back.
 std::string seenPartNote(const SeenPart& part);
 std::optional<SeenPart> parseSeenPartNote(const std::string& note);

@@ -16,6 +16,8 @@
 #include "tests/support/tone.h"
 #include "tests/tools/media/media_tool.h"
 #include "tools/media/jpeg_encode.h"
+#include "tools/media/jpeg_header.h"
+#include "tools/media/picture_fit.h"
 #include "tools/media/vorbis_encode.h"
 
 namespace media_test {
@@ -241,6 +243,18 @@ TEST_P(FittedPhoto, ItsMarkersStandWhereTheFitPutsThem) {
   writeBytes("photo.jpg", photo);
   const ToolRun run = runTool(std::string(". --ka photo.jpg ") + c.options);
   ASSERT_EQ(run.status, 0) << run.errors;
+
+  // The scaled size noted is the one the web page computes for the same
+  // upright picture.
+  const std::vector<uint8_t> written = readBytes("ka.jp");
+  const auto note =
+      media::parseSeenPartNote(media::readJpegHeader(written.data(), written.size()).comment);
+  ASSERT_TRUE(note.has_value());
+  int width = 0, height = 0;
+  media::fittedSize(turned ? c.height : c.width, turned ? c.width : c.height,
+                    std::string(c.options) == "--fit contain", width, height);
+  EXPECT_EQ(note->scaledWidth, width);
+  EXPECT_EQ(note->scaledHeight, height);
 
   const ShownFrames shown = showFrames(1000, {1000});
   for (const auto& [colour, column] : c.wanted) {
