@@ -121,13 +121,16 @@ export async function launchBrowser() {
 }
 
 // Opens the page and collects its script errors, which fail the test, and
-// the requests that failed or were answered with an error (page.failed).
+// the requests that failed or were answered with an error (page.failed);
+// page.requested lists the paths asked for.
 // `viewport` (puppeteer's, e.g. a phone's with hasTouch) applies from the
 // first load.
 export async function openPage(browser, url, { beforeLoad, viewport } = {}) {
   const page = await browser.newPage();
   page.errors = [];
   page.failed = [];
+  page.requested = [];
+  page.on('request', (request) => page.requested.push(new URL(request.url()).pathname));
   page.on('pageerror', (error) => page.errors.push(error.message));
   page.on('requestfailed', (request) => page.failed.push(`${request.url()}: failed`));
   page.on('response', (response) => {

@@ -23,12 +23,16 @@
   const picker = document.getElementById('picker');
   const restartButton = document.getElementById('restart');
   const endButton = document.getElementById('end');
+  const samplesButton = document.getElementById('samples');
+  const saveButton = document.getElementById('save');
+  const toldLine = document.getElementById('told');
   const controls = document.getElementById('controls');
   const fullscreenButton = document.getElementById('fullscreen');
 
   // What each file name holds in the program's file system: the bytes and
   // where they came from; null leaves the file out, as a missing file.
   const media = {};
+  const samples = {};       // the page's own media, as fetched
   let program = null;       // the compiled WebAssembly module
   let show = null;          // the running program's module object
   let restartPending = false;
@@ -94,6 +98,7 @@
     const fetched = await Promise.all(mediaNames.map(fetchBytes));
     mediaNames.forEach((name, index) => {
       media[name] = fetched[index] && { bytes: fetched[index], from: 'sample' };
+      samples[name] = media[name];
     });
     showFiles();
     program = await compileProgram();
@@ -206,31 +211,107 @@
 
   // --- the visitor's own files ---
 
-  function isOgg(bytes) {
-    return bytes.length >= 4 && bytes[0] === 0x4f && bytes[1] === 0x67 && bytes[2] === 0x67 &&
-           bytes[3] === 0x53;
+  // What a file holds, from its first bytes: 'picture' (JPEG, PNG, GIF,
+  // WebP, AVIF, BMP), 'ogg', another 'sound' (MP3, FLAC, WAV, AAC, MP4
+  // audio) or 'other'.
+  function kindOf(bytes) {
+    const text = (at, word) => Array.from(word).every((c, i) => bytes[at + i] === c.charCodeAt(0));
+    if (bytes[0] === 0xff && bytes[1] === 0xd8) return 'picture';
+    if (bytes[0] === 0x89 && text(1, 'PNG')) return 'picture';
+    if (text(0, 'GIF8') || text(0, 'BM') || (text(0, 'RIFF') && text(8, 'WEBP'))) return 'picture';
+    if (text(4, 'ftyp') && ['avif', 'avis', 'heic', 'mif1'].some((brand) => text(8, brand))) {
+      return 'picture';
+    }
+    if (text(0, 'OggS')) return 'ogg';
+    if (text(0, 'ID3') || text(0, 'fLaC') || (text(0, 'RIFF') && text(8, 'WAVE')) ||
+        text(4, 'ftyp') || (bytes[0] === 0xff && (bytes[1] & 0xe0) === 0xe0)) {
+      return 'sound';
+    }
+    return 'other';
   }
 
-  // Files named as the show names them take that place; otherwise an Ogg
-  // stream is the tune and anything else a picture, in the order given.
+  // The converter runs in a worker, fetched when the first picture is picked.
+  let converter = null;
+  const pending = new Map();
+  let nextJob = 0;
+
+  function convertPicture(bytes) {
+    if (!converter) {
+      converter = new Worker('convert_worker.js');
+      converter.onmessage = ({ data }) => {
+        const job = pending.get(data.id);
+        pending.delete(data.id);
+        if (data.error) job.reject(new Error(data.error));
+        else job.resolve(data);
+      };
+      converter.onerror = (event) => {
+        event.preventDefault();
+        for (const job of pending.values()) job.reject(new Error('the converter did not load'));
+        pending.clear();
+        converter = null;
+      };
+    }
+    const id = nextJob++;
+    return new Promise((resolve, reject) => {
+      pending.set(id, { resolve, reject });
+      converter.postMessage({ id, bytes, fit: 'cover', focus: 0.5 }, [bytes.buffer]);
+    });
+  }
+
+  // What became of each file picked, for the line under the files.
+  let told = [];
+
+  // A picture is fitted to what the show shows (or used as it is when it
+  // already is); an Ogg stream is the tune; another sound is not used, and
+  // never goes into a picture's place.
+  async function prepare(file, bytes) {
+    const kind = kindOf(bytes);
+    if (kind === 'picture') {
+      try {
+        const { bytes: made, told: what } = await convertPicture(bytes);
+        return { kind, entry: { bytes: made, from: file.name }, told: `${file.name}: ${what}` };
+      } catch (error) {
+        return { kind: 'refused', told: `${file.name}: not used (${error.message})` };
+      }
+    }
+    if (kind === 'ogg') {
+      return { kind, entry: { bytes, from: file.name }, told: `${file.name}: the tune, as it is` };
+    }
+    if (kind === 'sound') {
+      return { kind: 'refused',
+               told: `${file.name}: not used: the page plays only Ogg Vorbis tunes ` +
+                     '(drifnox-media converts this one)' };
+    }
+    return { kind: 'refused', told: `${file.name}: not used: not a picture or a tune` };
+  }
+
+  // Files named as the show names them take that place when they hold what
+  // it holds; otherwise pictures take ka.jp and lo.jp in the order given and
+  // an Ogg stream the tune.
   async function useFiles(fileList) {
     const files = Array.from(fileList);
     if (files.length === 0) return;
+    toldLine.textContent = 'Fitting your files…';
+    const prepared = await Promise.all(files.map(async (file) =>
+      ({ file, ...(await prepare(file, new Uint8Array(await file.arrayBuffer()))) })));
     const chosen = {};
     const pictures = [];
-    for (const file of files) {
-      const entry = { bytes: new Uint8Array(await file.arrayBuffer()), from: file.name };
-      if (mediaNames.includes(file.name) && !chosen[file.name]) {
+    for (const { file, kind, entry } of prepared) {
+      const slot = kind === 'picture' ? pictureNames : kind === 'ogg' ? [tuneName] : [];
+      if (slot.includes(file.name) && !chosen[file.name]) {
         chosen[file.name] = entry;
-      } else if (isOgg(entry.bytes)) {
+      } else if (kind === 'ogg') {
         if (!chosen[tuneName]) chosen[tuneName] = entry;
-      } else {
+      } else if (kind === 'picture') {
         pictures.push(entry);
       }
     }
     for (const name of pictureNames) {
       if (!chosen[name] && pictures.length > 0) chosen[name] = pictures.shift();
     }
+    told = prepared.map(({ told: what }) => what);
+    toldLine.textContent = told.join(' · ');
+    if (Object.keys(chosen).length === 0) return;
     Object.assign(media, chosen);
     showFiles();
     restart();
@@ -241,7 +322,32 @@
       const entry = media[name];
       return `${name}: ${entry ? entry.from : 'none'}`;
     }).join(' · ');
+    samplesButton.disabled = mediaNames.every((name) => media[name] === samples[name]);
   }
+
+  // Back to our own media.
+  samplesButton.addEventListener('click', () => {
+    Object.assign(media, samples);
+    told = [];
+    toldLine.textContent = '';
+    showFiles();
+    restart();
+  });
+
+  // Saves the three files the show now uses, under their own names, for the
+  // native programs.
+  saveButton.addEventListener('click', () => {
+    for (const name of mediaNames) {
+      if (!media[name]) continue;
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([media[name].bytes]));
+      link.download = name;
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    }
+  });
 
   picker.addEventListener('change', () => {
     useFiles(picker.files);
