@@ -8,8 +8,9 @@
 #   tools/cross-deps.sh --sources-only [--deps DIR]
 #
 # TARGET is `windows` (mingw-w64: libjpeg-turbo, libogg, Tremor) or `web`
-# (emscripten: the same, FreeType and SDL2). DIR, by default build/deps of
-# this checkout (which `make clean` keeps), holds:
+# (emscripten: the same, FreeType, SDL2, and libvorbis for the page's
+# converter). DIR, by default build/deps of this checkout (which `make
+# clean` keeps), holds:
 #   sources/        the source packages, fetched once for every target
 #   apt/            a private apt configuration and its lists (the system's
 #                   apt state is left alone; root is not needed)
@@ -238,7 +239,7 @@ case "$target" in
     needed=("$host-gcc-win32")
     ;;
   web)
-    packages=(libjpeg-turbo libogg libvorbisidec freetype libsdl2)
+    packages=(libjpeg-turbo libogg libvorbisidec freetype libsdl2 libvorbis)
     toolchain=$root/cmake/emscripten.cmake
     needed=(emcc emconfigure emmake node)
     # Debian's emscripten needs Debian's node modules (acorn), and its glue
@@ -314,6 +315,8 @@ build_libjpeg_turbo() {
 
 build_libogg() { autotools_package libogg "$1"; }
 build_libvorbisidec() { autotools_package libvorbisidec "$1"; }
+# The web page's tune encoder (libvorbisenc with libvorbis).
+build_libvorbis() { autotools_package libvorbis "$1"; }
 
 # Only the TrueType rasteriser is used: no compressed fonts, no shaping.
 build_freetype() {

@@ -1,9 +1,14 @@
 // The page's converter, in a worker so that the page stays responsive: a
 // visitor's picture is decoded by the browser (its EXIF orientation applied)
 // and scaled to the size drifnox-media's fitting asks for, then placed and
-// written as a JPEG by drifnox-media's own code (drifnox-convert.wasm).
-// A message { id, bytes, fit: 'cover' | 'contain', focus: 0..1 } gets back
-// { id, bytes, told } or { id, error }.
+// written as a JPEG by drifnox-media's own code (drifnox-convert.wasm); a
+// tune, decoded and resampled to 22050 Hz by the page (Web Audio lives
+// there), is filtered for the show's channels and encoded by drifnox-media's
+// Vorbis writer.
+// { id, kind: 'picture', bytes, fit: 'cover' | 'contain', focus: 0..1 },
+// { id, kind: 'tune-check', bytes } and { id, kind: 'tune', samples } (22050 Hz
+// mono, -1..1) get back { id, bytes, told } ({ id, asMeant, told } for a
+// check) or { id, error }.
 'use strict';
 
 importScripts('drifnox-convert.js');
@@ -44,8 +49,29 @@ async function scaled(module, bytes, fit) {
   return { width, height, rgba: context.getImageData(0, 0, width, height).data };
 }
 
-async function convert({ bytes, fit, focus }) {
+function encodeTune(module, samples) {
+  const at = module._malloc(samples.length * 4);
+  try {
+    module.HEAPF32.set(samples, at / 4);
+    if (!module._drifnoxEncodeTune(at, samples.length)) throw new Error('the tune is empty');
+  } finally {
+    module._free(at);
+  }
+  return { bytes: resultOf(module), told: module.UTF8ToString(module._drifnoxTold()) };
+}
+
+async function convert(job) {
   const module = await converter;
+  if (job.kind === 'tune-check') {
+    const asMeant = withBytes(module, job.bytes, (at) =>
+      module._drifnoxTuneAsMeant(at, job.bytes.length)) === 1;
+    return { asMeant, told: asMeant ? module.UTF8ToString(module._drifnoxTold()) : '' };
+  }
+  if (job.kind === 'tune') return encodeTune(module, job.samples);
+  return convertPicture(module, job);
+}
+
+async function convertPicture(module, { bytes, fit, focus }) {
   if (withBytes(module, bytes, (at) => module._drifnoxPictureAsMeant(at, bytes.length))) {
     return { bytes, told: module.UTF8ToString(module._drifnoxTold()) };
   }
@@ -58,8 +84,8 @@ async function convert({ bytes, fit, focus }) {
 
 self.onmessage = async ({ data }) => {
   try {
-    const { bytes, told } = await convert(data);
-    self.postMessage({ id: data.id, bytes, told }, [bytes.buffer]);
+    const answer = await convert(data);
+    self.postMessage({ id: data.id, ...answer }, answer.bytes ? [answer.bytes.buffer] : []);
   } catch (error) {
     self.postMessage({ id: data.id, error: String(error && error.message || error) });
   }

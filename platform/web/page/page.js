@@ -212,8 +212,8 @@
   // --- the visitor's own files ---
 
   // What a file holds, from its first bytes: 'picture' (JPEG, PNG, GIF,
-  // WebP, AVIF, BMP), 'ogg', another 'sound' (MP3, FLAC, WAV, AAC, MP4
-  // audio) or 'other'.
+  // WebP, AVIF, BMP), 'sound' (Ogg, MP3, FLAC, WAV, AAC, MP4 audio) or
+  // 'other'.
   function kindOf(bytes) {
     const text = (at, word) => Array.from(word).every((c, i) => bytes[at + i] === c.charCodeAt(0));
     if (bytes[0] === 0xff && bytes[1] === 0xd8) return 'picture';
@@ -222,8 +222,7 @@
     if (text(4, 'ftyp') && ['avif', 'avis', 'heic', 'mif1'].some((brand) => text(8, brand))) {
       return 'picture';
     }
-    if (text(0, 'OggS')) return 'ogg';
-    if (text(0, 'ID3') || text(0, 'fLaC') || (text(0, 'RIFF') && text(8, 'WAVE')) ||
+    if (text(0, 'OggS') || text(0, 'ID3') || text(0, 'fLaC') || (text(0, 'RIFF') && text(8, 'WAVE')) ||
         text(4, 'ftyp') || (bytes[0] === 0xff && (bytes[1] & 0xe0) === 0xe0)) {
       return 'sound';
     }
@@ -235,18 +234,18 @@
   const pending = new Map();
   let nextJob = 0;
 
-  function convertPicture(bytes) {
+  function askConverter(job, transfer) {
     if (!converter) {
       converter = new Worker('convert_worker.js');
       converter.onmessage = ({ data }) => {
-        const job = pending.get(data.id);
+        const waiting = pending.get(data.id);
         pending.delete(data.id);
-        if (data.error) job.reject(new Error(data.error));
-        else job.resolve(data);
+        if (data.error) waiting.reject(new Error(data.error));
+        else waiting.resolve(data);
       };
       converter.onerror = (event) => {
         event.preventDefault();
-        for (const job of pending.values()) job.reject(new Error('the converter did not load'));
+        for (const waiting of pending.values()) waiting.reject(new Error('the converter did not load'));
         pending.clear();
         converter = null;
       };
@@ -254,40 +253,61 @@
     const id = nextJob++;
     return new Promise((resolve, reject) => {
       pending.set(id, { resolve, reject });
-      converter.postMessage({ id, bytes, fit: 'cover', focus: 0.5 }, [bytes.buffer]);
+      converter.postMessage({ id, ...job }, transfer);
     });
+  }
+
+  const convertPicture = (bytes) =>
+    askConverter({ kind: 'picture', bytes, fit: 'cover', focus: 0.5 }, [bytes.buffer]);
+
+  // The browser decodes the tune and resamples it to 22050 Hz, mixed down
+  // to mono (a 5.1 mix leaves out its low-frequency channel); the worker
+  // then filters and encodes it.
+  async function resampledTune(bytes) {
+    const decoded = await new OfflineAudioContext(1, 1, 22050).decodeAudioData(bytes.slice().buffer);
+    const channels = Array.from({ length: decoded.numberOfChannels }, (_, c) => c)
+      .filter((c) => !(decoded.numberOfChannels === 6 && c === 3));
+    const mono = new Float32Array(decoded.length);
+    for (const c of channels) {
+      const data = decoded.getChannelData(c);
+      for (let i = 0; i < mono.length; ++i) mono[i] += data[i] / channels.length;
+    }
+    return mono;
+  }
+
+  async function convertTune(bytes) {
+    const { asMeant, told: what } = await askConverter({ kind: 'tune-check', bytes: bytes.slice() }, []);
+    if (asMeant) return { bytes, told: what };
+    let samples;
+    try {
+      samples = await resampledTune(bytes);
+    } catch (error) {
+      throw new Error('the browser can\'t decode it');
+    }
+    return askConverter({ kind: 'tune', samples }, [samples.buffer]);
   }
 
   // What became of each file picked, for the line under the files.
   let told = [];
 
-  // A picture is fitted to what the show shows (or used as it is when it
-  // already is); an Ogg stream is the tune; another sound is not used, and
+  // A picture is fitted to what the show shows, a tune made 22050 Hz mono
+  // Ogg Vorbis (each used as it is when it already suits the show); a sound
   // never goes into a picture's place.
   async function prepare(file, bytes) {
     const kind = kindOf(bytes);
-    if (kind === 'picture') {
-      try {
-        const { bytes: made, told: what } = await convertPicture(bytes);
-        return { kind, entry: { bytes: made, from: file.name }, told: `${file.name}: ${what}` };
-      } catch (error) {
-        return { kind: 'refused', told: `${file.name}: not used (${error.message})` };
-      }
+    if (kind === 'other') return { kind, told: `${file.name}: not used: not a picture or a tune` };
+    try {
+      const { bytes: made, told: what } =
+        kind === 'picture' ? await convertPicture(bytes) : await convertTune(bytes);
+      return { kind, entry: { bytes: made, from: file.name }, told: `${file.name}: ${what}` };
+    } catch (error) {
+      return { kind: 'other', told: `${file.name}: not used (${error.message})` };
     }
-    if (kind === 'ogg') {
-      return { kind, entry: { bytes, from: file.name }, told: `${file.name}: the tune, as it is` };
-    }
-    if (kind === 'sound') {
-      return { kind: 'refused',
-               told: `${file.name}: not used: the page plays only Ogg Vorbis tunes ` +
-                     '(drifnox-media converts this one)' };
-    }
-    return { kind: 'refused', told: `${file.name}: not used: not a picture or a tune` };
   }
 
   // Files named as the show names them take that place when they hold what
   // it holds; otherwise pictures take ka.jp and lo.jp in the order given and
-  // an Ogg stream the tune.
+  // the first sound the tune.
   async function useFiles(fileList) {
     const files = Array.from(fileList);
     if (files.length === 0) return;
@@ -297,10 +317,10 @@
     const chosen = {};
     const pictures = [];
     for (const { file, kind, entry } of prepared) {
-      const slot = kind === 'picture' ? pictureNames : kind === 'ogg' ? [tuneName] : [];
+      const slot = kind === 'picture' ? pictureNames : kind === 'sound' ? [tuneName] : [];
       if (slot.includes(file.name) && !chosen[file.name]) {
         chosen[file.name] = entry;
-      } else if (kind === 'ogg') {
+      } else if (kind === 'sound') {
         if (!chosen[tuneName]) chosen[tuneName] = entry;
       } else if (kind === 'picture') {
         pictures.push(entry);
