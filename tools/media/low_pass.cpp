@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 #include "tools/media/show_format.h"
@@ -48,17 +49,22 @@ std::vector<double> design() {
 }  // namespace
 
 std::vector<float> lowPassForTheShow(const std::vector<float>& samples) {
-  static const std::vector<double> taps = design();
-  const auto half = static_cast<ptrdiff_t>(taps.size() / 2);
-  const auto count = static_cast<ptrdiff_t>(samples.size());
+  static const std::vector<double> design_ = design();
+  static const std::vector<float> taps(design_.begin(), design_.end());
+  const auto half = static_cast<std::ptrdiff_t>(taps.size() / 2);
+  const auto count = static_cast<std::ptrdiff_t>(samples.size());
+  // Silence beyond both ends, so every output sample sees a whole window;
+  // the taps are symmetric, so each pair of samples shares one product.
+  std::vector<float> padded(samples.size() + 2 * size_t(half), 0.0f);
+  std::copy(samples.begin(), samples.end(), padded.begin() + half);
   std::vector<float> out(samples.size());
-  for (ptrdiff_t n = 0; n < count; ++n) {
-    const ptrdiff_t first = std::max<ptrdiff_t>(0, n - half);
-    const ptrdiff_t last = std::min<ptrdiff_t>(count - 1, n + half);
-    double sum = 0;
-    for (ptrdiff_t k = first; k <= last; ++k)
-      sum += taps[size_t(k - n + half)] * samples[size_t(k)];
-    out[size_t(n)] = static_cast<float>(sum);
+  const float centre = taps[size_t(half)];
+  for (std::ptrdiff_t n = 0; n < count; ++n) {
+    const float* middle = &padded[size_t(n + half)];
+    float sum = centre * middle[0];
+    for (std::ptrdiff_t k = 1; k <= half; ++k)
+      sum += taps[size_t(half + k)] * (middle[k] + middle[-k]);
+    out[size_t(n)] = sum;
   }
   return out;
 }

@@ -229,31 +229,42 @@
     return 'other';
   }
 
-  // The converter runs in a worker, fetched when the first picture is picked.
-  let converter = null;
+  // The converter runs in workers, fetched when the first file is picked:
+  // one for pictures and one for tunes, so a photo and a song convert side
+  // by side.
+  const converters = {};
   const pending = new Map();
   let nextJob = 0;
 
-  function askConverter(job, transfer) {
-    if (!converter) {
-      converter = new Worker('convert_worker.js');
-      converter.onmessage = ({ data }) => {
+  function converterFor(kind) {
+    if (!converters[kind]) {
+      const worker = new Worker('convert_worker.js');
+      worker.onmessage = ({ data }) => {
         const waiting = pending.get(data.id);
         pending.delete(data.id);
         if (data.error) waiting.reject(new Error(data.error));
         else waiting.resolve(data);
       };
-      converter.onerror = (event) => {
+      worker.onerror = (event) => {
         event.preventDefault();
-        for (const waiting of pending.values()) waiting.reject(new Error('the converter did not load'));
-        pending.clear();
-        converter = null;
+        for (const [id, waiting] of pending) {
+          if (waiting.worker !== worker) continue;
+          waiting.reject(new Error('the converter did not load'));
+          pending.delete(id);
+        }
+        delete converters[kind];
       };
+      converters[kind] = worker;
     }
+    return converters[kind];
+  }
+
+  function askConverter(job, transfer) {
+    const worker = converterFor(job.kind === 'picture' ? 'picture' : 'tune');
     const id = nextJob++;
     return new Promise((resolve, reject) => {
-      pending.set(id, { resolve, reject });
-      converter.postMessage({ id, ...job }, transfer);
+      pending.set(id, { resolve, reject, worker });
+      worker.postMessage({ id, ...job }, transfer);
     });
   }
 

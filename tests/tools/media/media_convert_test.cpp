@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <numbers>
 #include <span>
+#include <tuple>
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
@@ -17,6 +18,7 @@
 #include "tests/tools/media/media_tool.h"
 #include "tools/media/jpeg_encode.h"
 #include "tools/media/jpeg_header.h"
+#include "tools/media/low_pass.h"
 #include "tools/media/picture_fit.h"
 #include "tools/media/vorbis_encode.h"
 
@@ -464,6 +466,37 @@ TEST(ConvertedTune, KeepsWhatEachChannelCarriesAndFoldsNothingDown) {
     } else {
       EXPECT_LT(toneLevel(middle, 22050, tone), 0.001 * kLevel) << "filtered out";
       EXPECT_LT(folded, 0.001 * kLevel) << "heard folded down to " << 11025 - tone << " Hz";
+    }
+  }
+}
+
+// The web page's low-pass, which stands in for the resampler's filter
+// there: a tone's level after it, measured in the middle, away from the
+// ends; its delay is taken out, so a tone stays in phase.
+TEST(LowPassForTheShow, KeepsWhatEachChannelCarriesAndStopsTheRest) {
+  const size_t count = 22050;
+  for (const auto& [tone, lowest, highest] :
+       {std::tuple{1000.0, 0.9999, 1.0001}, std::tuple{4900.0, 0.999, 1.001},
+        std::tuple{5512.5, 0.0, 3.2e-5}, std::tuple{8000.0, 0.0, 3.2e-5}}) {
+    SCOPED_TRACE(tone);
+    std::vector<float> samples(count);
+    for (size_t i = 0; i < count; ++i) {
+      samples[i] =
+          static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * tone * double(i) / 22050));
+    }
+    const std::vector<float> out = media::lowPassForTheShow(samples);
+    ASSERT_EQ(out.size(), count);
+    double in = 0, kept = 0, along = 0;
+    for (size_t i = 2000; i < count - 2000; ++i) {
+      in += double(samples[i]) * samples[i];
+      kept += double(out[i]) * out[i];
+      along += double(samples[i]) * out[i];
+    }
+    const double gain = std::sqrt(kept / in);
+    EXPECT_GE(gain, lowest);
+    EXPECT_LE(gain, highest);
+    if (tone < 5000) {
+      EXPECT_GT(along / std::sqrt(in * kept), 0.9999) << "out of phase";
     }
   }
 }
