@@ -449,7 +449,7 @@
 
   let pointerTimer = 0;
   document.addEventListener('pointermove', (event) => {
-    if (event.pointerType !== 'mouse') return;
+    if (event.pointerType === 'touch') return;  // a touch's drag: taps decide
     body.classList.add('pointer');
     clearTimeout(pointerTimer);
     pointerTimer = setTimeout(() => body.classList.remove('pointer'), pointerShownMs);
@@ -458,7 +458,7 @@
   // A touch screen sends no pointer moves between taps: a tap outside the
   // controls shows them, the next one outside hides them again.
   document.addEventListener('pointerdown', (event) => {
-    if (event.pointerType === 'mouse') return;
+    if (event.pointerType !== 'touch') return;
     const onControls = event.target instanceof Element &&
                        event.target.closest('#controls, #panel');
     if (!onControls) body.classList.toggle('tapped');
