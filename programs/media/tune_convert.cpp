@@ -20,14 +20,28 @@ namespace {
 constexpr int64_t kMostSamples = std::numeric_limits<int32_t>::max();
 
 // What ffmpeg does to the sound whatever its source: down to mono, and to
-// the intro's rate with the SoX resampler at its best precision.
+// the intro's rate with the SoX resampler at its best precision, by way of
+// half that rate. The show plays the mono stream's even samples on the left
+// and its odd ones on the right, each channel at half the stream's rate:
+// anything above that rate's Nyquist frequency (5512.5 Hz) would fold down
+// into what is heard. The resampler's own anti-alias filter down to 11025
+// Hz, flat to 5 kHz and closed at 5512.5 Hz, then its interpolation back up,
+// leaves nothing there; both keep the timing, so the length stays that of
+// the source to within a sample.
 std::vector<std::string> outputArguments() {
   const std::string rate = std::to_string(kShowTuneRate);
-  return {"-af",   "aresample=osr=" + rate + ":ochl=mono:resampler=soxr:precision=28",
-          "-ac",   "1",
-          "-ar",   rate,
-          "-c:a",  "pcm_s16le",
-          "-f",    "s16le",
+  const std::string channelRate = std::to_string(kShowTuneRate / 2);
+  const std::string soxr = ":resampler=soxr:precision=28";
+  return {"-af",
+          "aresample=osr=" + channelRate + ":ochl=mono" + soxr + ",aresample=osr=" + rate + soxr,
+          "-ac",
+          "1",
+          "-ar",
+          rate,
+          "-c:a",
+          "pcm_s16le",
+          "-f",
+          "s16le",
           "pipe:1"};
 }
 

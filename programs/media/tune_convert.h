@@ -1,6 +1,8 @@
 // A user's tune made into one the intro plays whole at its own speed and
 // pitch: decoded, mixed down to mono and resampled to 22050 Hz by ffmpeg
-// (with the SoX resampler), encoded as Ogg Vorbis by libvorbisenc.
+// (with the SoX resampler, by way of 11025 Hz so that nothing is left above
+// what each of the show's channels carries), encoded as Ogg Vorbis by
+// libvorbisenc.
 #pragma once
 
 #include <cstdint>

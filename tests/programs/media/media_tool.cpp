@@ -105,20 +105,42 @@ std::vector<uint8_t> pngOf(const std::vector<uint8_t>& rgba, int width, int heig
 
 std::array<double, 3> expectedPixel(const ColourField& field, int width, int height, FitAsked fit,
                                     int x, int y, bool& nearEdge) {
-  const double kx = 800.0 / width, ky = 600.0 / height;
+  // The picture is fitted to the 500 x 600 the show sees, centred.
+  const double kx = 500.0 / width, ky = 600.0 / height;
   const double k = fit == FitAsked::Cover ? std::max(kx, ky) : std::min(kx, ky);
   const double scaledW = width * k, scaledH = height * k;
-  // Where the scaled picture's left and top edges fall in the 800 x 600.
-  const double left = (800 - scaledW) / 2, top = (600 - scaledH) / 2;
+  // Where the scaled picture's left and top edges fall in the seen 500 x 600.
+  const double left = (500 - scaledW) / 2, top = (600 - scaledH) / 2;
   const double px = x + 0.5 - left, py = y + 0.5 - top;
   const double margin = 2;
   nearEdge = std::min({std::abs(px), std::abs(scaledW - px), std::abs(py),
                        std::abs(scaledH - py)}) < margin ||
-             std::min({x + 0.5, 799.5 - x, y + 0.5, 599.5 - y}) < margin;
+             std::min({x + 0.5, 499.5 - x, y + 0.5, 599.5 - y}) < margin;
   if (px < 0 || px >= scaledW || py < 0 || py >= scaledH) return {0, 0, 0};
   const auto c = field(px / scaledW, py / scaledH);
   const double alpha = c[3] / 255;
   return {c[0] * alpha, c[1] * alpha, c[2] * alpha};
+}
+
+std::vector<uint8_t> withOrientation(const std::vector<uint8_t>& jpeg, int orientation) {
+  // Exif: "II" TIFF, IFD0 at 8 holding one SHORT entry, tag 0x0112.
+  const std::vector<uint8_t> exif = {'E', 'x',  'i',  'f', 0,
+                                     0,   'I',  'I',  42,  0,
+                                     8,   0,    0,    0,   1,
+                                     0,   0x12, 0x01, 3,   0,
+                                     1,   0,    0,    0,   static_cast<uint8_t>(orientation),
+                                     0,   0,    0,    0,   0,
+                                     0,   0};
+  const size_t length = exif.size() + 2;
+  const uint8_t marker[] = {0xff, 0xe1, static_cast<uint8_t>(length >> 8),
+                            static_cast<uint8_t>(length & 0xff)};
+  std::vector<uint8_t> out;
+  out.reserve(jpeg.size() + sizeof marker + exif.size());
+  for (size_t i = 0; i < 2; ++i) out.push_back(jpeg[i]);  // start of image
+  for (uint8_t b : marker) out.push_back(b);
+  for (uint8_t b : exif) out.push_back(b);
+  for (size_t i = 2; i < jpeg.size(); ++i) out.push_back(jpeg[i]);
+  return out;
 }
 
 ShownFrames showFrames(int last, const std::vector<int>& keep) {

@@ -53,12 +53,17 @@ std::vector<uint8_t> pngOf(const std::vector<uint8_t>& rgba, int width, int heig
 
 enum class FitAsked { Cover, Contain };
 
-// The colour of pixel (x, y) of the 800 x 600 picture that `fit` makes of a
-// width x height source showing `field`, alpha applied over black (and
-// black in the bars); `nearEdge` is true within two pixels of an edge of
-// the picture or of the frame, where scaling filters differ.
+// The colour of pixel (x, y), x < 500, of the 800 x 600 picture that `fit`
+// (centred) makes of a width x height source showing `field`, alpha applied
+// over black (and black in the bars); `nearEdge` is true within two pixels
+// of an edge of the picture or of the seen 500 x 600, where scaling filters
+// differ.
 std::array<double, 3> expectedPixel(const ColourField& field, int width, int height, FitAsked fit,
                                     int x, int y, bool& nearEdge);
+
+// The JPEG with an Exif block whose orientation tag is `orientation` (6: to
+// be shown turned a quarter to the right), as a phone writes it.
+std::vector<uint8_t> withOrientation(const std::vector<uint8_t>& jpeg, int orientation);
 
 // --- the intro run headless in the current folder ---
 
