@@ -82,6 +82,7 @@ bool CaptureOutputs::start(std::string& error) {
     video_.emplace();
     if (!video_->start(settings, error)) return false;
     pipeline.video = &*video_;
+    pipeline.yuv = yuvMatrixOf(settings);
   }
   if (pipeline.png || pipeline.video) pipeline_.emplace().start(std::move(pipeline));
   return true;
