@@ -37,7 +37,7 @@ bool CaptureOutputs::open(const CaptureOptions& options, std::string& error) {
   }
   if (!options.sheet.empty()) {
     if (!sheetFile_.create(options.sheet, "part", error)) return false;
-    sheet_.emplace(options.frames, options.rate);
+    sheet_.emplace(options.frames, options.rate, options.sheetShrink);
   }
   return true;
 }
