@@ -40,70 +40,60 @@ const Matrix& matrixOf(ColourMatrix matrix) {
   return matrix == ColourMatrix::Bt709 ? kBt709 : kBt601;
 }
 
-// The luma sums of a row, then its luma.
-void convertLuma(const uint8_t* rgb, int width, const Matrix& matrix, int32_t* sums,
-                 uint8_t* luma) {
+// A row's sums per pixel: luma's, and unit B (R) less luma's.
+struct RowSums {
+  explicit RowSums(int width)
+      : luma(static_cast<size_t>(width)),
+        blue(static_cast<size_t>(width)),
+        red(static_cast<size_t>(width)) {}
+  std::vector<int32_t> luma, blue, red;
+};
+
+// A row's sums, then its luma. Also built for AVX2 where the processor has
+// it (chosen at load time), which vectorises the loads of packed RGB that
+// SSE2 can't.
+[[gnu::target_clones("avx2", "default")]] void convertLuma(const uint8_t* rgb, int width,
+                                                           const Matrix& matrix, RowSums& row,
+                                                           uint8_t* luma) {
   const Weights w = matrix.weights;
+  int32_t* sums = row.luma.data();
+  int32_t* blue = row.blue.data();
+  int32_t* red = row.red.data();
   for (int x = 0; x < width; ++x) {
-    sums[x] = w.red * rgb[3 * x] + w.green * rgb[3 * x + 1] + w.blue * rgb[3 * x + 2];
+    const int32_t sum = w.red * rgb[3 * x] + w.green * rgb[3 * x + 1] + w.blue * rgb[3 * x + 2];
+    sums[x] = sum;
+    red[x] = w.unit * rgb[3 * x] - sum;
+    blue[x] = w.unit * rgb[3 * x + 2] - sum;
   }
-  const LevelRounding::View level = matrix.luma.view();
+  const LevelRounding level = matrix.luma;  // a local: no store can alias it
   for (int x = 0; x < width; ++x) luma[x] = static_cast<uint8_t>(level(sums[x]));
 }
 
-// One chroma row from two rows of pixels and their luma sums.
-void convertChroma(const uint8_t* top, const uint8_t* bottom, const int32_t* topSums,
-                   const int32_t* bottomSums, int width, const Matrix& matrix, uint8_t* cb,
-                   uint8_t* cr) {
+// One chroma row from the sums of two rows.
+[[gnu::target_clones("avx2", "default")]] void convertChroma(const RowSums& top,
+                                                             const RowSums& bottom, int width,
+                                                             const Matrix& matrix, uint8_t* cb,
+                                                             uint8_t* cr) {
   const Weights w = matrix.weights;
   const int32_t blueBias = 4 * 255 * (w.unit - w.blue);
   const int32_t redBias = 4 * 255 * (w.unit - w.red);
-  const LevelRounding::View blueLevel = matrix.blue.view();
-  const LevelRounding::View redLevel = matrix.red.view();
+  const LevelRounding blueLevel = matrix.blue;
+  const LevelRounding redLevel = matrix.red;
+  const int32_t* blueTop = top.blue.data();
+  const int32_t* blueBottom = bottom.blue.data();
+  const int32_t* redTop = top.red.data();
+  const int32_t* redBottom = bottom.red.data();
   for (int x = 0; x < width / 2; ++x) {
-    const int left = 6 * x;
-    const int right = left + 3;
-    const int32_t reds = top[left] + top[right] + bottom[left] + bottom[right];
-    const int32_t blues = top[left + 2] + top[right + 2] + bottom[left + 2] + bottom[right + 2];
-    const int32_t lumas =
-        topSums[2 * x] + topSums[2 * x + 1] + bottomSums[2 * x] + bottomSums[2 * x + 1];
-    cb[x] = static_cast<uint8_t>(blueLevel(w.unit * blues - lumas + blueBias));
-    cr[x] = static_cast<uint8_t>(redLevel(w.unit * reds - lumas + redBias));
+    const int32_t blues =
+        blueTop[2 * x] + blueTop[2 * x + 1] + blueBottom[2 * x] + blueBottom[2 * x + 1];
+    const int32_t reds =
+        redTop[2 * x] + redTop[2 * x + 1] + redBottom[2 * x] + redBottom[2 * x + 1];
+    cb[x] = static_cast<uint8_t>(blueLevel(blues + blueBias));
+    cr[x] = static_cast<uint8_t>(redLevel(reds + redBias));
   }
 }
 
 }  // namespace
-
-LevelRounding::LevelRounding(int64_t numerator, int64_t denominator, int32_t largest)
-    : largest_(largest) {
-  // Exactly, ties to even.
-  const auto level = [&](int64_t sum) {
-    const int64_t scaled = numerator * sum;
-    int64_t quotient = scaled / denominator;
-    const int64_t twiceRest = 2 * (scaled % denominator);
-    if (twiceRest > denominator || (twiceRest == denominator && quotient % 2 == 1)) ++quotient;
-    return static_cast<int32_t>(16 + quotient);
-  };
-  // Levels are denominator / numerator sums apart, give or take one.
-  while ((int64_t{2} << shift_) <= denominator / numerator - 2) ++shift_;
-  const int64_t width = int64_t{1} << shift_;
-  for (int64_t start = 0; start <= largest; start += width) {
-    const int32_t first = level(start);
-    // The first sum of a higher level, by bisection: none below `low`, one at `high` or none.
-    int64_t low = start + 1;
-    int64_t high = start + width;
-    while (low < high) {
-      const int64_t middle = low + (high - low) / 2;
-      if (level(middle) != first) {
-        high = middle;
-      } else {
-        low = middle + 1;
-      }
-    }
-    first_.push_back(first);
-    step_.push_back(static_cast<int32_t>(high));
-  }
-}
 
 ColourMatrix colourMatrixFor(int width, int height) {
   return width >= kHdWidth || height >= kHdHeight ? ColourMatrix::Bt709 : ColourMatrix::Bt601;
@@ -126,17 +116,14 @@ void convertToYuv420(const RgbFrame& in, ColourMatrix matrix, YuvFrame& out) {
   out.planes.resize(lumaBytes + 2 * chromaBytes);
   const Matrix& m = matrixOf(matrix);
   const size_t stride = static_cast<size_t>(in.width) * 3;
-  std::vector<int32_t> sums(2 * static_cast<size_t>(in.width));
-  int32_t* topSums = sums.data();
-  int32_t* bottomSums = topSums + in.width;
+  RowSums top(in.width), bottom(in.width);
   for (int y = 0; y < in.height; y += 2) {
-    const uint8_t* top = in.rgb.data() + stride * y;
+    const uint8_t* pixels = in.rgb.data() + stride * y;
     uint8_t* luma = out.planes.data() + static_cast<size_t>(in.width) * y;
-    convertLuma(top, in.width, m, topSums, luma);
-    convertLuma(top + stride, in.width, m, bottomSums, luma + in.width);
+    convertLuma(pixels, in.width, m, top, luma);
+    convertLuma(pixels + stride, in.width, m, bottom, luma + in.width);
     const size_t chromaRow = static_cast<size_t>(in.width / 2) * (y / 2);
-    convertChroma(top, top + stride, topSums, bottomSums, in.width, m,
-                  out.planes.data() + lumaBytes + chromaRow,
+    convertChroma(top, bottom, in.width, m, out.planes.data() + lumaBytes + chromaRow,
                   out.planes.data() + lumaBytes + chromaBytes + chromaRow);
   }
 }

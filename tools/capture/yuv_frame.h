@@ -25,33 +25,28 @@ ColourMatrix colourMatrixFor(int width, int height);
 const char* ffmpegColourName(ColourMatrix matrix);
 
 // nearbyint(16 + numerator * s / denominator) for every whole s from 0 to
-// `largest`, by table: the levels step up at most once within each bucket
-// of 2^shift consecutive sums (narrower than the step between levels), so a
-// bucket's first level and the first sum of the next level, both found
-// once in exact integer arithmetic, give every level.
+// `largest`, in double lanes the compiler can vectorise. The exact value
+// plus 1/2 is a multiple of 1 / (2 denominator), far coarser than the
+// double's error: nudged up by a billionth, its whole part is exact, and a
+// fraction below a hundred-millionth means the value lay exactly halfway,
+// where the odd level goes down to the even one.
 class LevelRounding {
  public:
-  LevelRounding(int64_t numerator, int64_t denominator, int32_t largest);
-  // The tables by plain pointers: held in a local, nothing a byte store
-  // could alias, so a loop keeps them in registers.
-  struct View {
-    const int32_t* first;
-    const int32_t* step;
-    int shift;
-    int32_t operator()(int32_t s) const {
-      const auto bucket = static_cast<size_t>(s >> shift);
-      return first[bucket] + (s >= step[bucket]);
-    }
-  };
-  View view() const { return {first_.data(), step_.data(), shift_}; }
-  int32_t operator()(int32_t s) const { return view()(s); }
+  LevelRounding(int64_t numerator, int64_t denominator, int32_t largest)
+      : scale_(static_cast<double>(numerator) / static_cast<double>(denominator)),
+        largest_(largest) {}
+  int32_t operator()(int32_t s) const {
+    const double nudged = s * scale_ + (16.5 + 1e-9);
+    const auto level = static_cast<int32_t>(nudged);
+    const int32_t halfway = nudged - level < 1e-8;
+    return level - (halfway & level & 1);
+  }
+  // The sums it takes: 0 to largest().
   int32_t largest() const { return largest_; }
 
  private:
+  double scale_;
   int32_t largest_;
-  int shift_ = 0;
-  std::vector<int32_t> first_;  // the level at each bucket's first sum
-  std::vector<int32_t> step_;   // the first sum of the next level, past the bucket if none
 };
 
 // The rounding of Y (plane 0), Cb (1) or Cr (2), see yuv_frame.cpp.
