@@ -40,11 +40,20 @@ void append(std::vector<std::string>& to, const std::vector<std::string>& more) 
 
 // Limited range in the matrix of the conversion, written into the H.264
 // stream and the MP4 container alike, so players and video sites take the
-// colours as they are instead of guessing.
+// colours as they are instead of guessing; and the chroma sited at the
+// centre of its 2 x 2 pixels, where the conversion takes it from.
 std::vector<std::string> colourTags(const VideoSettings& s, ColourMatrix matrix) {
   const std::string name = ffmpegColourName(matrix);
-  std::vector<std::string> tags = {"-color_range",     "tv", "-colorspace", name,
-                                   "-color_primaries", name, "-color_trc",  name};
+  std::vector<std::string> tags = {"-color_range",
+                                   "tv",
+                                   "-colorspace",
+                                   name,
+                                   "-color_primaries",
+                                   name,
+                                   "-color_trc",
+                                   name,
+                                   "-chroma_sample_location",
+                                   "center"};
   // Untold, ffmpeg's own conversion takes BT.601 whatever the tags say.
   if (s.ffmpegConverts) append(tags, {"-vf", "scale=out_color_matrix=" + name + ":out_range=tv"});
   return tags;

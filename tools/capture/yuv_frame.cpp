@@ -7,38 +7,44 @@ namespace {
 constexpr int kHdWidth = 1280;
 constexpr int kHdHeight = 720;
 
-// The luma weights of red, green and blue in 1/unit, as the standards
-// give them.
-struct Weights {
-  int32_t red, green, blue, unit;
+// nearbyint(16 + kNumerator * s / kDenominator) for every whole s from 0 to
+// kLargest, in 32-bit integers: with n = 2 kNumerator s + kDenominator, the
+// level is 16 + n / (2 kDenominator), lowered to the even neighbour when the
+// division is exact (s lay halfway). Constants, so the compiler divides by
+// multiplying, in vector lanes.
+template <uint32_t kNumerator, uint32_t kDenominator, uint32_t kLargest>
+struct Level {
+  static_assert(uint64_t{2} * kNumerator * kLargest + kDenominator < (uint64_t{1} << 32));
+  static constexpr int32_t kLargestSum = kLargest;
+  [[gnu::always_inline]] static uint32_t of(uint32_t s) {
+    const uint32_t n = 2 * kNumerator * s + kDenominator;
+    const uint32_t level = n / (2 * kDenominator);
+    const uint32_t halfway = n - level * (2 * kDenominator) == 0;
+    return 16 + level - (halfway & level & 1);
+  }
 };
-constexpr Weights kBt601Weights{299, 587, 114, 1000};
-constexpr Weights kBt709Weights{2126, 7152, 722, 10000};
 
-// The three roundings of one matrix. With luma' = (wr R + wg G + wb B) /
-// unit, the per-pixel sums they take are:
+// A matrix by its luma weights of red, green and blue in 1/kUnit, as the
+// standards give them. With luma' = (wr R + wg G + wb B) / unit, the
+// per-pixel sums its levels take are:
 //   Y:  s = wr R + wg G + wb B, so Y = 16 + 219 s / (255 unit);
 //   Cb: s = the 2 x 2 pixels' sum of unit B - (wr R + wg G + wb B), plus
 //       4 * 255 (unit - wb) to make it positive, so that
 //       Cb = 128 + 224 (B - luma') / (255 * 2 (1 - Kb)) averaged
 //          = 16 + 28 s / (255 (unit - wb));
 //   Cr: the same with red.
+template <int32_t kRed, int32_t kGreen, int32_t kBlue, int32_t kUnit>
 struct Matrix {
-  explicit Matrix(const Weights& w)
-      : weights(w),
-        luma(219, 255 * w.unit, 255 * w.unit),
-        blue(28, 255 * (w.unit - w.blue), 8 * 255 * (w.unit - w.blue)),
-        red(28, 255 * (w.unit - w.red), 8 * 255 * (w.unit - w.red)) {}
-  Weights weights;
-  LevelRounding luma, blue, red;
+  static constexpr int32_t kRedWeight = kRed, kGreenWeight = kGreen, kBlueWeight = kBlue;
+  static constexpr int32_t kWhole = kUnit;
+  static constexpr int32_t kBlueBias = 4 * 255 * (kUnit - kBlue);
+  static constexpr int32_t kRedBias = 4 * 255 * (kUnit - kRed);
+  using Luma = Level<219, 255 * kUnit, 255 * kUnit>;
+  using Blue = Level<28, 255 * (kUnit - kBlue), 2 * kBlueBias>;
+  using Red = Level<28, 255 * (kUnit - kRed), 2 * kRedBias>;
 };
-
-const Matrix kBt601(kBt601Weights);
-const Matrix kBt709(kBt709Weights);
-
-const Matrix& matrixOf(ColourMatrix matrix) {
-  return matrix == ColourMatrix::Bt709 ? kBt709 : kBt601;
-}
+using Bt601 = Matrix<299, 587, 114, 1000>;
+using Bt709 = Matrix<2126, 7152, 722, 10000>;
 
 // A row's sums per pixel: luma's, and unit B (R) less luma's.
 struct RowSums {
@@ -49,36 +55,29 @@ struct RowSums {
   std::vector<int32_t> luma, blue, red;
 };
 
-// A row's sums, then its luma. Also built for AVX2 where the processor has
-// it (chosen at load time), which vectorises the loads of packed RGB that
-// SSE2 can't.
-[[gnu::target_clones("avx2", "default")]] void convertLuma(const uint8_t* rgb, int width,
-                                                           const Matrix& matrix, RowSums& row,
-                                                           uint8_t* luma) {
-  const Weights w = matrix.weights;
+// A row's sums, then its luma.
+template <typename M>
+[[gnu::always_inline]] inline void lumaRow(const uint8_t* rgb, int width, RowSums& row,
+                                           uint8_t* luma) {
   int32_t* sums = row.luma.data();
   int32_t* blue = row.blue.data();
   int32_t* red = row.red.data();
   for (int x = 0; x < width; ++x) {
-    const int32_t sum = w.red * rgb[3 * x] + w.green * rgb[3 * x + 1] + w.blue * rgb[3 * x + 2];
+    const int32_t r = rgb[3 * x], g = rgb[3 * x + 1], b = rgb[3 * x + 2];
+    const int32_t sum = M::kRedWeight * r + M::kGreenWeight * g + M::kBlueWeight * b;
     sums[x] = sum;
-    red[x] = w.unit * rgb[3 * x] - sum;
-    blue[x] = w.unit * rgb[3 * x + 2] - sum;
+    red[x] = M::kWhole * r - sum;
+    blue[x] = M::kWhole * b - sum;
   }
-  const LevelRounding level = matrix.luma;  // a local: no store can alias it
-  for (int x = 0; x < width; ++x) luma[x] = static_cast<uint8_t>(level(sums[x]));
+  for (int x = 0; x < width; ++x) {
+    luma[x] = static_cast<uint8_t>(M::Luma::of(static_cast<uint32_t>(sums[x])));
+  }
 }
 
 // One chroma row from the sums of two rows.
-[[gnu::target_clones("avx2", "default")]] void convertChroma(const RowSums& top,
-                                                             const RowSums& bottom, int width,
-                                                             const Matrix& matrix, uint8_t* cb,
-                                                             uint8_t* cr) {
-  const Weights w = matrix.weights;
-  const int32_t blueBias = 4 * 255 * (w.unit - w.blue);
-  const int32_t redBias = 4 * 255 * (w.unit - w.red);
-  const LevelRounding blueLevel = matrix.blue;
-  const LevelRounding redLevel = matrix.red;
+template <typename M>
+[[gnu::always_inline]] inline void chromaRow(const RowSums& top, const RowSums& bottom, int width,
+                                             uint8_t* cb, uint8_t* cr) {
   const int32_t* blueTop = top.blue.data();
   const int32_t* blueBottom = bottom.blue.data();
   const int32_t* redTop = top.red.data();
@@ -88,9 +87,50 @@ struct RowSums {
         blueTop[2 * x] + blueTop[2 * x + 1] + blueBottom[2 * x] + blueBottom[2 * x + 1];
     const int32_t reds =
         redTop[2 * x] + redTop[2 * x + 1] + redBottom[2 * x] + redBottom[2 * x + 1];
-    cb[x] = static_cast<uint8_t>(blueLevel(blues + blueBias));
-    cr[x] = static_cast<uint8_t>(redLevel(reds + redBias));
+    cb[x] = static_cast<uint8_t>(M::Blue::of(static_cast<uint32_t>(blues + M::kBlueBias)));
+    cr[x] = static_cast<uint8_t>(M::Red::of(static_cast<uint32_t>(reds + M::kRedBias)));
   }
+}
+
+// The whole frame. Also built for AVX2 where the processor has it (chosen
+// at load time), which vectorises the loads of packed RGB that SSE2 can't.
+template <typename M>
+[[gnu::always_inline]] inline void convertFrame(const RgbFrame& in, YuvFrame& out) {
+  const size_t lumaBytes = static_cast<size_t>(in.width) * in.height;
+  const size_t chromaBytes = lumaBytes / 4;
+  const size_t stride = static_cast<size_t>(in.width) * 3;
+  RowSums top(in.width), bottom(in.width);
+  for (int y = 0; y < in.height; y += 2) {
+    const uint8_t* pixels = in.rgb.data() + stride * y;
+    uint8_t* luma = out.planes.data() + static_cast<size_t>(in.width) * y;
+    lumaRow<M>(pixels, in.width, top, luma);
+    lumaRow<M>(pixels + stride, in.width, bottom, luma + in.width);
+    const size_t chromaAt = lumaBytes + static_cast<size_t>(in.width / 2) * (y / 2);
+    chromaRow<M>(top, bottom, in.width, out.planes.data() + chromaAt,
+                 out.planes.data() + chromaAt + chromaBytes);
+  }
+}
+
+[[gnu::target_clones("avx2", "default")]] void convertBt601(const RgbFrame& in, YuvFrame& out) {
+  convertFrame<Bt601>(in, out);
+}
+[[gnu::target_clones("avx2", "default")]] void convertBt709(const RgbFrame& in, YuvFrame& out) {
+  convertFrame<Bt709>(in, out);
+}
+
+template <typename M>
+int32_t levelOf(int plane, int32_t s) {
+  const auto sum = static_cast<uint32_t>(s);
+  return static_cast<int32_t>(plane == 0   ? M::Luma::of(sum)
+                              : plane == 1 ? M::Blue::of(sum)
+                                           : M::Red::of(sum));
+}
+
+template <typename M>
+int32_t largestOf(int plane) {
+  return plane == 0   ? M::Luma::kLargestSum
+         : plane == 1 ? M::Blue::kLargestSum
+                      : M::Red::kLargestSum;
 }
 
 }  // namespace
@@ -103,28 +143,22 @@ const char* ffmpegColourName(ColourMatrix matrix) {
   return matrix == ColourMatrix::Bt709 ? "bt709" : "smpte170m";
 }
 
-const LevelRounding& levelRounding(ColourMatrix matrix, int plane) {
-  const Matrix& m = matrixOf(matrix);
-  return plane == 0 ? m.luma : plane == 1 ? m.blue : m.red;
+int32_t roundedLevel(ColourMatrix matrix, int plane, int32_t s) {
+  return matrix == ColourMatrix::Bt709 ? levelOf<Bt709>(plane, s) : levelOf<Bt601>(plane, s);
+}
+
+int32_t largestSum(ColourMatrix matrix, int plane) {
+  return matrix == ColourMatrix::Bt709 ? largestOf<Bt709>(plane) : largestOf<Bt601>(plane);
 }
 
 void convertToYuv420(const RgbFrame& in, ColourMatrix matrix, YuvFrame& out) {
   out.width = in.width;
   out.height = in.height;
-  const size_t lumaBytes = static_cast<size_t>(in.width) * in.height;
-  const size_t chromaBytes = lumaBytes / 4;
-  out.planes.resize(lumaBytes + 2 * chromaBytes);
-  const Matrix& m = matrixOf(matrix);
-  const size_t stride = static_cast<size_t>(in.width) * 3;
-  RowSums top(in.width), bottom(in.width);
-  for (int y = 0; y < in.height; y += 2) {
-    const uint8_t* pixels = in.rgb.data() + stride * y;
-    uint8_t* luma = out.planes.data() + static_cast<size_t>(in.width) * y;
-    convertLuma(pixels, in.width, m, top, luma);
-    convertLuma(pixels + stride, in.width, m, bottom, luma + in.width);
-    const size_t chromaRow = static_cast<size_t>(in.width / 2) * (y / 2);
-    convertChroma(top, bottom, in.width, m, out.planes.data() + lumaBytes + chromaRow,
-                  out.planes.data() + lumaBytes + chromaBytes + chromaRow);
+  out.planes.resize(static_cast<size_t>(in.width) * in.height * 3 / 2);
+  if (matrix == ColourMatrix::Bt709) {
+    convertBt709(in, out);
+  } else {
+    convertBt601(in, out);
   }
 }
 

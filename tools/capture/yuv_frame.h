@@ -24,33 +24,11 @@ ColourMatrix colourMatrixFor(int width, int height);
 // The names ffmpeg gives the matrix's colour space, primaries and transfer.
 const char* ffmpegColourName(ColourMatrix matrix);
 
-// nearbyint(16 + numerator * s / denominator) for every whole s from 0 to
-// `largest`, in double lanes the compiler can vectorise. The exact value
-// plus 1/2 is a multiple of 1 / (2 denominator), far coarser than the
-// double's error: nudged up by a billionth, its whole part is exact, and a
-// fraction below a hundred-millionth means the value lay exactly halfway,
-// where the odd level goes down to the even one.
-class LevelRounding {
- public:
-  LevelRounding(int64_t numerator, int64_t denominator, int32_t largest)
-      : scale_(static_cast<double>(numerator) / static_cast<double>(denominator)),
-        largest_(largest) {}
-  int32_t operator()(int32_t s) const {
-    const double nudged = s * scale_ + (16.5 + 1e-9);
-    const auto level = static_cast<int32_t>(nudged);
-    const int32_t halfway = nudged - level < 1e-8;
-    return level - (halfway & level & 1);
-  }
-  // The sums it takes: 0 to largest().
-  int32_t largest() const { return largest_; }
-
- private:
-  double scale_;
-  int32_t largest_;
-};
-
-// The rounding of Y (plane 0), Cb (1) or Cr (2), see yuv_frame.cpp.
-const LevelRounding& levelRounding(ColourMatrix matrix, int plane);
+// One level as the conversion rounds it: Y (plane 0), Cb (1) or Cr (2) of
+// the sum s that stands for it (see yuv_frame.cpp), and the largest sum a
+// plane takes. For the tests: each level against the standards' formula.
+int32_t roundedLevel(ColourMatrix matrix, int plane, int32_t s);
+int32_t largestSum(ColourMatrix matrix, int plane);
 
 struct YuvFrame {
   int width = 0;  // even

@@ -99,11 +99,10 @@ TEST(YuvConversionTest, EveryLevelIsTheStandardsFormulaRoundedToTheNearest) {
     for (int plane = 0; plane < 3; ++plane) {
       SCOPED_TRACE(testing::Message()
                    << "matrix " << static_cast<int>(matrix) << " plane " << plane);
-      const capture::LevelRounding& rounding = capture::levelRounding(matrix, plane);
       int wrong = 0, ties = 0;
-      for (int32_t s = 0; s <= rounding.largest(); ++s) {
+      for (int32_t s = 0; s <= capture::largestSum(matrix, plane); ++s) {
         const int64_t exact = 16 + nearestToEven(numerators[plane] * s, denominators[plane]);
-        wrong += rounding(s) != exact;
+        wrong += capture::roundedLevel(matrix, plane, s) != exact;
         ties += (2 * numerators[plane] * s) % denominators[plane] == 0 &&
                 (numerators[plane] * s) % denominators[plane] != 0;
       }
@@ -163,9 +162,11 @@ class ColourVideoTest : public CaptureTest {
 };
 
 std::string probeColours(const std::filesystem::path& file) {
-  return runProgram("ffprobe", {"-v", "error", "-select_streams", "v", "-show_entries",
-                                "stream=color_range,color_space,color_transfer,color_primaries",
-                                "-of", "compact=p=0", file.string()})
+  return runProgram(
+             "ffprobe",
+             {"-v", "error", "-select_streams", "v", "-show_entries",
+              "stream=color_range,color_space,color_transfer,color_primaries,chroma_location",
+              "-of", "compact=p=0", file.string()})
       .out;
 }
 
@@ -225,9 +226,10 @@ TEST_F(ColourVideoTest, AnMp4IsTaggedWithItsMatrixAndDecodesByTheTagsToThePngCap
   for (const Case& c :
        {Case{"800x600", ColourMatrix::Bt601,
              "color_range=tv|color_space=smpte170m|color_transfer=smpte170m|"
-             "color_primaries=smpte170m"},
+             "color_primaries=smpte170m|chroma_location=center"},
         Case{"1280x720", ColourMatrix::Bt709,
-             "color_range=tv|color_space=bt709|color_transfer=bt709|color_primaries=bt709"}}) {
+             "color_range=tv|color_space=bt709|color_transfer=bt709|color_primaries=bt709|"
+             "chroma_location=center"}}) {
     SCOPED_TRACE(c.size);
     const auto video = output(std::string("show-") + c.size + ".mp4");
     const auto png = output(std::string("png-") + c.size);
