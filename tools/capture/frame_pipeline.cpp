@@ -127,13 +127,21 @@ bool FramePipeline::process(const headless::Image& image, Slot& slot, Worker& wo
   } else {
     slot.rgb.assign(image);
   }
-  if (settings_.video && settings_.yuv) convertToYuv420(finished(slot), *settings_.yuv, slot.yuv);
+  if (settings_.video && settings_.yuv) {
+    convertToYuv420(finished(slot), *settings_.yuv, slot.yuv, pictureArea());
+  }
   if (!slot.png) return true;
   const std::string name = pngName(slot.frame);
   std::string reason;
   if (writePngFile(settings_.png->stagedPath(name), finished(slot), reason)) return true;
   error = "cannot write " + (settings_.png->folder() / name).string() + ": " + reason;
   return false;
+}
+
+std::optional<FrameArea> FramePipeline::pictureArea() const {
+  if (!settings_.scaler) return std::nullopt;
+  const SharpLayout& layout = settings_.scaler->layout();
+  return FrameArea{layout.left, layout.top, layout.shownWidth, layout.shownHeight};
 }
 
 bool FramePipeline::sendToVideo(const Slot& slot, std::string& error) const {

@@ -82,6 +82,8 @@ class FramePipeline {
     return settings_.scaler ? slot.scaled : slot.rgb;
   }
   bool sendToVideo(const Slot& slot, std::string& error) const;
+  // Where a scaled frame's picture lies: the rest is black.
+  std::optional<FrameArea> pictureArea() const;
   void fail(const std::string& error);  // with mutex_ held
   Slot& slotOf(int64_t sequence) { return slots_[sequence % slots_.size()]; }
 

@@ -1,7 +1,13 @@
 #include "tools/capture/yuv_frame.h"
 
+#include <algorithm>
+
 namespace capture {
 namespace {
+
+// Black in limited range.
+constexpr uint8_t kBlackLuma = 16;
+constexpr uint8_t kBlackChroma = 128;
 
 // Where players and video sites take a video for HD.
 constexpr int kHdWidth = 1280;
@@ -92,30 +98,60 @@ template <typename M>
   }
 }
 
-// The whole frame. Also built for AVX2 where the processor has it (chosen
-// at load time), which vectorises the loads of packed RGB that SSE2 can't.
+// The frame, converting only the block-aligned part of `picture` and
+// writing black around it. Also built for AVX2 where the processor has it
+// (chosen at load time), which vectorises the loads of packed RGB that SSE2
+// can't.
 template <typename M>
-[[gnu::always_inline]] inline void convertFrame(const RgbFrame& in, YuvFrame& out) {
-  const size_t lumaBytes = static_cast<size_t>(in.width) * in.height;
+[[gnu::always_inline]] inline void convertFrame(const RgbFrame& in, const FrameArea& picture,
+                                                YuvFrame& out) {
+  const int left = picture.left & ~1;
+  const int right = std::min(in.width, (picture.left + picture.width + 1) & ~1);
+  const int top = picture.top & ~1;
+  const int bottom = std::min(in.height, (picture.top + picture.height + 1) & ~1);
+  const size_t width = static_cast<size_t>(in.width);
+  const size_t lumaBytes = width * in.height;
   const size_t chromaBytes = lumaBytes / 4;
-  const size_t stride = static_cast<size_t>(in.width) * 3;
-  RowSums top(in.width), bottom(in.width);
-  for (int y = 0; y < in.height; y += 2) {
-    const uint8_t* pixels = in.rgb.data() + stride * y;
-    uint8_t* luma = out.planes.data() + static_cast<size_t>(in.width) * y;
-    lumaRow<M>(pixels, in.width, top, luma);
-    lumaRow<M>(pixels + stride, in.width, bottom, luma + in.width);
-    const size_t chromaAt = lumaBytes + static_cast<size_t>(in.width / 2) * (y / 2);
-    chromaRow<M>(top, bottom, in.width, out.planes.data() + chromaAt,
-                 out.planes.data() + chromaAt + chromaBytes);
+  uint8_t* const luma = out.planes.data();
+  uint8_t* const cb = luma + lumaBytes;
+  uint8_t* const cr = cb + chromaBytes;
+  const auto blackRows = [&](int from, int to) {
+    std::fill(luma + width * from, luma + width * to, kBlackLuma);
+    std::fill(cb + width / 2 * (from / 2), cb + width / 2 * (to / 2), kBlackChroma);
+    std::fill(cr + width / 2 * (from / 2), cr + width / 2 * (to / 2), kBlackChroma);
+  };
+  blackRows(0, top);
+  blackRows(bottom, in.height);
+  const size_t stride = width * 3;
+  const int inside = std::max(0, right - left);
+  RowSums upper(inside), lower(inside);
+  for (int y = top; y < bottom; y += 2) {
+    const uint8_t* pixels = in.rgb.data() + stride * y + 3 * static_cast<size_t>(left);
+    uint8_t* lumaRowAt = luma + width * y;
+    const size_t chromaAt = width / 2 * (y / 2);
+    for (uint8_t* row : {lumaRowAt, lumaRowAt + width}) {
+      std::fill(row, row + left, kBlackLuma);
+      std::fill(row + right, row + width, kBlackLuma);
+    }
+    for (uint8_t* row : {cb + chromaAt, cr + chromaAt}) {
+      std::fill(row, row + left / 2, kBlackChroma);
+      std::fill(row + right / 2, row + width / 2, kBlackChroma);
+    }
+    lumaRow<M>(pixels, inside, upper, lumaRowAt + left);
+    lumaRow<M>(pixels + stride, inside, lower, lumaRowAt + width + left);
+    chromaRow<M>(upper, lower, inside, cb + chromaAt + left / 2, cr + chromaAt + left / 2);
   }
 }
 
-[[gnu::target_clones("avx2", "default")]] void convertBt601(const RgbFrame& in, YuvFrame& out) {
-  convertFrame<Bt601>(in, out);
+[[gnu::target_clones("avx2", "default")]] void convertBt601(const RgbFrame& in,
+                                                            const FrameArea& picture,
+                                                            YuvFrame& out) {
+  convertFrame<Bt601>(in, picture, out);
 }
-[[gnu::target_clones("avx2", "default")]] void convertBt709(const RgbFrame& in, YuvFrame& out) {
-  convertFrame<Bt709>(in, out);
+[[gnu::target_clones("avx2", "default")]] void convertBt709(const RgbFrame& in,
+                                                            const FrameArea& picture,
+                                                            YuvFrame& out) {
+  convertFrame<Bt709>(in, picture, out);
 }
 
 template <typename M>
@@ -151,14 +187,16 @@ int32_t largestSum(ColourMatrix matrix, int plane) {
   return matrix == ColourMatrix::Bt709 ? largestOf<Bt709>(plane) : largestOf<Bt601>(plane);
 }
 
-void convertToYuv420(const RgbFrame& in, ColourMatrix matrix, YuvFrame& out) {
+void convertToYuv420(const RgbFrame& in, ColourMatrix matrix, YuvFrame& out,
+                     std::optional<FrameArea> picture) {
   out.width = in.width;
   out.height = in.height;
   out.planes.resize(static_cast<size_t>(in.width) * in.height * 3 / 2);
+  const FrameArea area = picture.value_or(FrameArea{0, 0, in.width, in.height});
   if (matrix == ColourMatrix::Bt709) {
-    convertBt709(in, out);
+    convertBt709(in, area, out);
   } else {
-    convertBt601(in, out);
+    convertBt601(in, area, out);
   }
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "tools/capture/rgb_frame.h"
@@ -36,7 +37,14 @@ struct YuvFrame {
   std::vector<uint8_t> planes;  // Y (width x height), then Cb, then Cr (each half by half)
 };
 
-// `in` must have an even width and height.
-void convertToYuv420(const RgbFrame& in, ColourMatrix matrix, YuvFrame& out);
+// A part of a frame, e.g. where a scaled frame's picture lies.
+struct FrameArea {
+  int left = 0, top = 0, width = 0, height = 0;
+};
+
+// `in` must have an even width and height. Outside `picture`, when given, it
+// must be black: that is written as black without being converted.
+void convertToYuv420(const RgbFrame& in, ColourMatrix matrix, YuvFrame& out,
+                     std::optional<FrameArea> picture = std::nullopt);
 
 }  // namespace capture

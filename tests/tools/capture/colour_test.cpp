@@ -135,6 +135,22 @@ TEST(YuvConversionTest, FramesMatchTheReferenceConversionExactly) {
       EXPECT_EQ(converted.planes, expected.planes);
     }
   }
+  // A picture inside black borders, its edges off the 2 x 2 blocks: only
+  // the picture is converted, the same bytes come out.
+  capture::RgbFrame framed = randomFrame(36, 10, 4);
+  const capture::FrameArea picture{3, 1, 29, 7};
+  for (int y = 0; y < framed.height; ++y) {
+    for (int x = 0; x < framed.width; ++x) {
+      const bool inside = x >= picture.left && x < picture.left + picture.width &&
+                          y >= picture.top && y < picture.top + picture.height;
+      if (!inside) std::fill_n(framed.rgb.begin() + 3 * (y * framed.width + x), 3, 0);
+    }
+  }
+  for (const ColourMatrix matrix : {ColourMatrix::Bt601, ColourMatrix::Bt709}) {
+    capture::YuvFrame converted;
+    capture::convertToYuv420(framed, matrix, converted, picture);
+    EXPECT_EQ(converted.planes, referenceYuv(framed, matrix).planes);
+  }
   // Limited range at the extremes: black 16/128/128, white 235/128/128.
   capture::YuvFrame converted;
   capture::convertToYuv420(extremes, ColourMatrix::Bt709, converted);
