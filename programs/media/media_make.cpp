@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <future>
@@ -68,8 +69,13 @@ class Maker {
       showProgress = !total || *total >= kLongTuneSeconds;
     }
     ProgressLine progress(source, total, showProgress);
-    return convertTune(
-        *ffmpeg, source, [&progress](double seconds) { progress.update(seconds); }, out, error);
+    std::string note;
+    const bool converted = convertTune(
+        *ffmpeg, source, [&progress](double seconds) { progress.update(seconds); }, out, note,
+        error);
+    progress.finish();
+    if (!note.empty()) std::fprintf(stderr, "drifnox-media: %s\n", note.c_str());
+    return converted;
   }
 
  private:
