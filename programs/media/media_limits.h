@@ -15,9 +15,9 @@ namespace media {
 
 // The longest tune written: what 64 MiB of 22050 Hz mono 16-bit sound
 // holds, 33 554 432 samples (25 min 21.7 s). The intro's tune loader keeps
-// 64 MiB of decoded sound (kMinPcmCapBytes; more only of files over 1 MiB,
-// which a converted tune that long is not always), so anything longer would
-// cost minutes of encoding only to be cut off there.
+// at least 64 MiB of decoded sound (kMinPcmCapBytes; more of files over
+// 1 MiB), so a converted tune is heard whole however well it compresses;
+// hours more would cost minutes of encoding.
 constexpr int64_t kMostTuneSamples = (int64_t{64} << 20) / (2 * kShowTuneChannels);
 
 // ffmpeg's output options that end the sound a second past the longest
@@ -25,9 +25,9 @@ constexpr int64_t kMostTuneSamples = (int64_t{64} << 20) / (2 * kShowTuneChannel
 std::vector<std::string> tuneLengthArguments();
 
 // Put before the resampler: ffmpeg resamples a frame of the source at a
-// time, so a frame of 4096 samples at 1 Hz became 90 million samples (and
-// 900 MB) at once. Frames of 256 samples keep that under 250 MB at any rate
-// and cost a normal tune little time.
+// time, so a WAV's frame of 2048 samples at 1 Hz became 45 million samples
+// (and 900 MB) at once. Frames of 256 samples keep that under 250 MB at any
+// rate and add about 15 % to ffmpeg's time on a normal tune.
 constexpr const char* kTuneFrameFilter = "asetnsamples=n=256:p=0";
 
 // The one line that says a tune was cut to the longest one.
@@ -35,9 +35,11 @@ std::string tuneCutNote(const std::filesystem::path& source);
 
 // The largest picture decoded. ffmpeg's decoding and filtering take about
 // 16 bytes a pixel (1.6 GB for 100 megapixels), and a picture becomes
-// 800 x 600 anyway. 120 megapixels takes every camera's pictures, up to the
-// 100-megapixel medium-format ones (11648 x 8736), and refuses such as a
-// 16000 x 16000 PNG of a few KB, which would take 4 GB.
+// 800 x 600 anyway. 120 megapixels takes the pictures of cameras up to the
+// 100-megapixel medium-format ones (11648 x 8736); it refuses the rare
+// larger ones (150-megapixel backs, phones' 200-megapixel modes), which the
+// message asks to scale down, and such as a 16000 x 16000 PNG of a few KB,
+// which would take 4 GB.
 constexpr int64_t kMostPicturePixels = 120'000'000;
 
 // ffmpeg's input options that make its decoder refuse a larger picture
