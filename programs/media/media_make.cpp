@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <iterator>
 #include <optional>
 
+#include "programs/media/media_limits.h"
 #include "programs/media/media_probe.h"
 #include "programs/media/picture_convert.h"
 #include "programs/media/program_run.h"
@@ -66,6 +68,9 @@ class Maker {
       if (const auto* ffprobe = program("ffprobe", source, error)) {
         total = probeDuration(*ffprobe, source);
       }
+      // A longer source is cut at the longest tune.
+      const double longest = double(kMostTuneSamples) / kShowTuneRate;
+      if (total) total = std::min(*total, longest);
       showProgress = !total || *total >= kLongTuneSeconds;
     }
     ProgressLine progress(source, total, showProgress);
