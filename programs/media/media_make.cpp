@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <future>
@@ -10,6 +12,7 @@
 #include <optional>
 
 #include "programs/media/media_check.h"
+#include "programs/media/media_limits.h"
 #include "programs/media/media_probe.h"
 #include "programs/media/picture_convert.h"
 #include "programs/media/program_run.h"
@@ -72,14 +75,19 @@ class Maker {
       if (const auto* ffprobe = program("ffprobe", source, error)) {
         total = probeDuration(*ffprobe, source);
       }
+      // A longer source is cut at the longest tune.
+      const double longest = double(kMostTuneSamples) / kShowTuneRate;
+      if (total) total = std::min(*total, longest);
       showProgress = !total || *total >= kLongTuneSeconds;
     }
     ProgressLine progress(source, total, showProgress);
-    if (!convertTune(
-            *ffmpeg, source, [&progress](double seconds) { progress.update(seconds); }, out.bytes,
-            error)) {
-      return false;
-    }
+    std::string note;
+    const bool converted = convertTune(
+        *ffmpeg, source, [&progress](double seconds) { progress.update(seconds); }, out.bytes, note,
+        error);
+    progress.finish();
+    if (!note.empty()) std::fprintf(stderr, "drifnox-media: %s\n", note.c_str());
+    if (!converted) return false;
     out.made = source + ", converted to " + std::to_string(kShowTuneRate) + " Hz mono Ogg Vorbis";
     return true;
   }

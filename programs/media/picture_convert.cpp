@@ -5,6 +5,7 @@
 
 #include "platform/decode/jpeg.h"
 #include "programs/media/ffmpeg_input.h"
+#include "programs/media/media_limits.h"
 #include "samples/jpeg_encode.h"
 #include "samples/picture_fit.h"
 #include "samples/show_format.h"
@@ -91,6 +92,8 @@ bool convertPicture(const std::filesystem::path& ffmpeg, const std::filesystem::
   FfmpegInput input;
   if (!input.open(source, error)) return false;
   std::vector<std::string> arguments{"-nostdin", "-hide_banner", "-loglevel", "error"};
+  const auto bound = pictureSizeArguments();
+  arguments.insert(arguments.end(), bound.begin(), bound.end());
   const auto in = input.inputArguments();
   arguments.insert(arguments.end(), in.begin(), in.end());
   arguments.insert(arguments.end(), {"-map", "0:v:0", "-frames:v", "1", "-vf", filterFor(fit), "-f",
@@ -105,7 +108,7 @@ bool convertPicture(const std::filesystem::path& ffmpeg, const std::filesystem::
     return false;
   }
   if (!result.started || result.exitCode != 0) {
-    error = input.messageOf(result, "picture");
+    error = pictureTooLarge(source, result.errors).value_or(input.messageOf(result, "picture"));
     return false;
   }
   if (!reader.complete()) {

@@ -20,11 +20,12 @@ namespace media {
 // The encoding follows the decoding as the sound arrives; `onProgress` gets
 // the seconds of sound converted so far. The result holds the source's
 // length at 22050 Hz to within a sample: nothing is added at either end, so
-// a tune that loops seamlessly still does. On failure returns false with
-// `error` holding what ffmpeg said.
+// a tune that loops seamlessly still does. A source longer than the
+// longest tune (media_limits.h) is cut there, with `note` saying so. On
+// failure returns false with `error` holding what ffmpeg said.
 bool convertTune(const std::filesystem::path& ffmpeg, const std::filesystem::path& source,
                  const std::function<void(double seconds)>& onProgress, std::vector<uint8_t>& ogg,
-                 std::string& error);
+                 std::string& note, std::string& error);
 
 // The source's length in seconds as ffprobe reads it from its headers, when
 // it can (for showing progress).

@@ -1,10 +1,12 @@
 #include "tests/programs/media/media_tool.h"
 
 #include <png.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -41,9 +43,18 @@ ToolRun runTool(const std::string& arguments, const std::string& environment) {
   const std::string out = base.string() + ".out", errors = base.string() + ".err";
   const std::string command = environment + " " + quoted(DRIFNOX_MEDIA_EXE) + " " + arguments +
                               " >" + quoted(out) + " 2>" + quoted(errors);
-  const int status = std::system(command.c_str());
   ToolRun run;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  while (child > 0 && wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  run.status = child > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.peakKilobytes = usage.ru_maxrss;
   const auto outBytes = readBytes(out), errorBytes = readBytes(errors);
   run.out.assign(outBytes.begin(), outBytes.end());
   run.errors.assign(errorBytes.begin(), errorBytes.end());
@@ -101,6 +112,28 @@ std::vector<uint8_t> pngOf(const std::vector<uint8_t>& rgba, int width, int heig
   png_image_write_to_memory(&image, png.data(), &size, 0, rgba.data(), 0, nullptr);
   png.resize(size);
   return png;
+}
+
+std::vector<uint8_t> whitePng(uint32_t width, uint32_t height) {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, size_t size) {
+        auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+        bytes->insert(bytes->end(), data, data + size);
+      },
+      nullptr);
+  png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 9);
+  png_write_info(png, info);
+  std::vector<uint8_t> row((width + 7) / 8, 0xff);
+  for (uint32_t y = 0; y < height; ++y) png_write_row(png, row.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
 }
 
 std::array<double, 3> expectedPixel(const ColourField& field, int width, int height, FitAsked fit,

@@ -27,6 +27,7 @@ struct ToolRun {
   int status = -1;
   std::string out;
   std::string errors;
+  long peakKilobytes = 0;  // the most memory it or a program it ran (ffmpeg) held
 };
 
 // Runs drifnox-media with `arguments`, already shell words, in the current
@@ -50,6 +51,9 @@ decode::RgbImage sampled(const ColourField& field, int width, int height);
 // The same as RGBA rows, for a PNG with transparency.
 std::vector<uint8_t> sampledRgba(const ColourField& field, int width, int height);
 std::vector<uint8_t> pngOf(const std::vector<uint8_t>& rgba, int width, int height);
+// A white width x height PNG, 1 bit a pixel, written row by row: a few KB
+// however large a picture it says it is.
+std::vector<uint8_t> whitePng(uint32_t width, uint32_t height);
 
 enum class FitAsked { Cover, Contain };
 
