@@ -28,10 +28,10 @@
 #include "programs/capture/capture_outputs.h"
 #include "programs/capture/capture_run.h"
 #include "programs/capture/frame_pipeline.h"
-#include "programs/capture/program_search.h"
 #include "programs/capture/sharp_scaler.h"
 #include "programs/capture/sound_track.h"
 #include "programs/capture/video_encoder.h"
+#include "programs/shared/child_process.h"
 #include "samples/sample_media.h"
 
 namespace {
@@ -151,7 +151,7 @@ std::vector<capture::RgbFrame> composedFrames(int first, int last) {
 
 capture::VideoSettings videoSettings(capture::VideoKind kind, const char* file, int frames) {
   capture::VideoSettings settings;
-  settings.ffmpeg = capture::findOnPath("ffmpeg").value_or("ffmpeg");
+  settings.ffmpeg = shared::findOnPath("ffmpeg").value_or("ffmpeg");
   settings.output = workspace->dir / file;
   settings.name = settings.output;
   settings.sound = workspace->dir / (std::string(file) + ".wav");
@@ -166,7 +166,7 @@ capture::VideoSettings videoSettings(capture::VideoKind kind, const char* file, 
 
 // The same ffmpeg command and sound, fed from memory.
 void encoderAlone(benchmark::State& state, capture::VideoKind kind, const char* file) {
-  if (!capture::findOnPath("ffmpeg")) return fail(state, "ffmpeg is not installed");
+  if (!shared::findOnPath("ffmpeg")) return fail(state, "ffmpeg is not installed");
   const auto settings = videoSettings(kind, file, kVideoFrames);
   const auto frames = composedFrames(1, kVideoFrames);
   std::string error;
@@ -213,7 +213,7 @@ void PngCapture(benchmark::State& state, int cores) {
 
 // The frames of the same show piped to ffmpeg's PNG encoder as they come.
 void FfmpegPng(benchmark::State& state, int cores) {
-  const auto ffmpeg = capture::findOnPath("ffmpeg");
+  const auto ffmpeg = shared::findOnPath("ffmpeg");
   if (!ffmpeg) return fail(state, "ffmpeg is not installed");
   const PinnedToCores pinned(cores);
   for (auto _ : state) {
@@ -256,7 +256,7 @@ capture::VideoSettings hdSettings(const char* file) {
 // The capture's own frame threads, scaler and encoder on the frames of the
 // stretch, timed from the first of them to ffmpeg's exit.
 void HdCapture(benchmark::State& state) {
-  if (!capture::findOnPath("ffmpeg")) return fail(state, "ffmpeg is not installed");
+  if (!shared::findOnPath("ffmpeg")) return fail(state, "ffmpeg is not installed");
   const auto settings = hdSettings("hd-capture.mp4");
   const PinnedToCores pinned(kHdCores);
   for (auto _ : state) {
@@ -331,7 +331,7 @@ class ScaledFrames {
 
 // The same scaled frames written to the same ffmpeg command.
 void HdEncoderAlone(benchmark::State& state) {
-  if (!capture::findOnPath("ffmpeg")) return fail(state, "ffmpeg is not installed");
+  if (!shared::findOnPath("ffmpeg")) return fail(state, "ffmpeg is not installed");
   const auto settings = hdSettings("hd-alone.mp4");
   const ScaledFrames& frames = ScaledFrames::get();
   if (!frames.ready()) return fail(state, "cannot map the scaled frames");

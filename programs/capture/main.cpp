@@ -9,9 +9,9 @@
 #include "programs/capture/capture_options.h"
 #include "programs/capture/capture_outputs.h"
 #include "programs/capture/capture_run.h"
-#include "programs/capture/interruption.h"
 #include "programs/capture/output_clash.h"
 #include "programs/capture/progress_meter.h"
+#include "programs/shared/interruption.h"
 #include "programs/shared/media_folder.h"
 
 namespace {
@@ -61,11 +61,11 @@ bool enterShowDirectory(const std::filesystem::path& dir, std::string& error) {
 
 // A run stopped by a signal removes what it staged and ends by that signal.
 void endIfInterrupted(capture::CaptureOutputs& outputs) {
-  const int signal = capture::interruptingSignal();
+  const int signal = shared::interruptingSignal();
   if (signal == 0) return;
   outputs.abandon();
-  report(std::string(capture::interruptionMessage(signal)) + ": no file was changed");
-  capture::endBySignal(signal);
+  report(std::string(shared::interruptionMessage(signal)) + ": no file was changed");
+  shared::endBySignal(signal);
 }
 
 int runTool(capture::CaptureOptions options) {
@@ -92,7 +92,7 @@ int runTool(capture::CaptureOptions options) {
   if (!finished) return failed(finishError);
   // Moved into place all together, or (after a failed move) as far as it got:
   // a signal now waits until the outputs are where they belong.
-  const capture::InterruptionsHeld held;
+  const shared::InterruptionsHeld held;
   if (!outputs.commit(error)) return failed(error);
   return 0;
 }
@@ -100,7 +100,7 @@ int runTool(capture::CaptureOptions options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  capture::handleInterruptions();
+  shared::handleInterruptions();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const auto parsed = capture::parseCommandLine(arguments);
   using Outcome = capture::ParsedCommandLine::Outcome;

@@ -11,9 +11,9 @@
 
 #include "programs/media/media_probe.h"
 #include "programs/media/picture_convert.h"
-#include "programs/media/program_run.h"
 #include "programs/media/progress_line.h"
 #include "programs/media/tune_convert.h"
+#include "programs/shared/child_process.h"
 #include "samples/sample_media.h"
 
 namespace media {
@@ -77,7 +77,7 @@ class Maker {
   const std::filesystem::path* program(const std::string& name, const std::string& source,
                                        std::string& error) {
     auto& found = name == "ffmpeg" ? ffmpeg_ : ffprobe_;
-    if (!found) found = findOnPath(name).value_or(std::filesystem::path());
+    if (!found) found = shared::findOnPath(name).value_or(std::filesystem::path());
     if (found->empty()) {
       error = source + ": converting it needs " + name +
               ", which is not installed here (Debian package ffmpeg)";

@@ -38,11 +38,14 @@ bool convertPicture(const std::filesystem::path& ffmpeg, const std::filesystem::
   const size_t expected = size_t{kShowPictureWidth} * kShowPictureHeight * 3;
   decode::RgbImage image{kShowPictureWidth, kShowPictureHeight, {}};
   image.rgb.reserve(expected);
-  const ProgramResult result = runProgram(ffmpeg, arguments, [&](const uint8_t* data, size_t size) {
-    if (image.rgb.size() + size > expected) return false;
-    image.rgb.insert(image.rgb.end(), data, data + size);
-    return true;
-  });
+  const ProgramResult result = runProgram(
+      ffmpeg, arguments,
+      [&](const uint8_t* data, size_t size) {
+        if (image.rgb.size() + size > expected) return false;
+        image.rgb.insert(image.rgb.end(), data, data + size);
+        return true;
+      },
+      nullptr, input.limits(kConversionTimeLimit));
   if (!result.started || result.exitCode != 0) {
     error = input.messageOf(result, "picture");
     return false;

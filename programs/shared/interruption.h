@@ -8,7 +8,7 @@
 #include <signal.h>
 #include <sys/types.h>
 
-namespace capture {
+namespace shared {
 
 // Installs the handlers; call before any thread starts.
 void handleInterruptions();
@@ -39,4 +39,4 @@ class InterruptionsHeld {
   sigset_t saved_;
 };
 
-}  // namespace capture
+}  // namespace shared
