@@ -96,6 +96,18 @@ std::string FfmpegInput::messageOf(const ProgramResult& result, const std::strin
   if (result.errors.find("matches no streams") != std::string::npos) {
     return source_.string() + ": ffmpeg finds no " + wanted + " in it";
   }
+  // "[hls @ 0x...] Format not on whitelist '...'"
+  const size_t refused = result.errors.find("Format not on whitelist");
+  if (refused != std::string::npos) {
+    const size_t open = result.errors.rfind('[', refused);
+    const size_t at = result.errors.find(" @", open == std::string::npos ? 0 : open);
+    const std::string format = open != std::string::npos && at < refused
+                                   ? " (" + result.errors.substr(open + 1, at - open - 1) + ")"
+                                   : "";
+    return source_.string() + ": ffmpeg reads it as a format" + format +
+           " that drifnox-media does not open: only a " + wanted +
+           " held in the one file, not a playlist or a list of other files";
+  }
   std::string text = result.errors;
   replaceAll(text, "file:" + link_.filename().string(), link_.filename().string());
   replaceAll(text, link_.filename().string(), source_.string());

@@ -7,21 +7,33 @@
 #include <vector>
 
 #include "drifnox_version.h"
+#include "programs/media/ffmpeg_input.h"
 #include "programs/media/media_check.h"
 #include "programs/media/media_make.h"
 #include "programs/media/media_options.h"
+#include "programs/shared/interruption.h"
 #include "samples/media_write.h"
 
 namespace {
+
+// After SIGINT, SIGTERM or SIGHUP: ffmpeg is gone, the temporary files and
+// folders are removed; says so and ends by the signal.
+void endIfInterrupted(const media::MediaOptions& options) {
+  const int signal = shared::interruptingSignal();
+  if (signal == 0) return;
+  std::fprintf(stderr, "drifnox-media: %s: nothing written to %s\n",
+               shared::interruptionMessage(signal), options.dir.c_str());
+  shared::endBySignal(signal);
+}
 
 int writeMedia(const media::MediaOptions& options) {
   std::vector<media::NamedFile> files;
   std::vector<std::string> errors;
   std::string error;
-  if (media::makeMedia(options, files, errors) &&
-      media::writeAllOrNothing(options.dir, files, error)) {
-    return 0;
-  }
+  const bool made = media::makeMedia(options, files, errors);
+  endIfInterrupted(options);
+  if (made && media::writeAllOrNothing(options.dir, files, error)) return 0;
+  endIfInterrupted(options);
   if (!error.empty()) errors.push_back(error);
   for (const std::string& e : errors) std::fprintf(stderr, "drifnox-media: %s\n", e.c_str());
   std::fprintf(stderr, "drifnox-media: nothing written to %s\n", options.dir.c_str());
@@ -50,5 +62,9 @@ int main(int argc, char** argv) {
     case media::MediaOptions::Mode::Write:
       break;
   }
+  // Writing cleans up after itself when interrupted, and after the runs
+  // that were killed before they could.
+  shared::handleInterruptions();
+  media::removeStaleTemporaries();
   return writeMedia(options);
 }
