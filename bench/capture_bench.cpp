@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "bench/sample_folder.h"
 #include "programs/capture/capture_outputs.h"
 #include "programs/capture/capture_run.h"
 #include "programs/capture/frame_pipeline.h"
@@ -32,7 +33,6 @@
 #include "programs/capture/sound_track.h"
 #include "programs/capture/video_encoder.h"
 #include "programs/shared/child_process.h"
-#include "samples/sample_media.h"
 
 namespace {
 
@@ -52,8 +52,7 @@ constexpr int kHdHeight = 1080;
 struct Workspace {
   fs::path dir = fs::temp_directory_path() / "drifnox-bench-capture";
   Workspace() {
-    std::string error;
-    if (!media::writeSampleMedia(dir, error)) std::fprintf(stderr, "%s\n", error.c_str());
+    bench::writeSampleFolder(dir);
     fs::current_path(dir);
   }
   ~Workspace() {

@@ -33,13 +33,22 @@ int failed(const std::string& error) {
   return kExitFailed;
 }
 
-// Output paths stay where the tool was started when the show runs elsewhere,
-// and name the files themselves rather than links to them.
+// Output paths stay where the tool was started when the show runs elsewhere.
+// Only their folders are resolved: an output that is itself a link stays a
+// link, which findOutputClash refuses.
 void makeOutputsAbsolute(capture::CaptureOptions& options) {
   for (auto* path : {&options.pngDir, &options.wav, &options.video, &options.sheet}) {
+    if (path->empty()) continue;
     std::error_code ignored;
-    if (!path->empty())
-      *path = std::filesystem::weakly_canonical(std::filesystem::absolute(*path), ignored);
+    const std::filesystem::path absolute = std::filesystem::absolute(*path, ignored);
+    const std::filesystem::path name = absolute.lexically_normal().filename();
+    if (name.empty() || name == "." || name == "..") {
+      *path = std::filesystem::weakly_canonical(absolute, ignored);
+    } else {
+      *path =
+          std::filesystem::weakly_canonical(absolute.lexically_normal().parent_path(), ignored) /
+          name;
+    }
   }
 }
 

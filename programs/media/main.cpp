@@ -3,6 +3,8 @@
 // with ffmpeg, or our generated samples. drifnox-media --check DIR explains
 // what the intro will do with the files already there.
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,8 +13,9 @@
 #include "programs/media/media_check.h"
 #include "programs/media/media_make.h"
 #include "programs/media/media_options.h"
+#include "programs/shared/file_set.h"
 #include "programs/shared/interruption.h"
-#include "samples/media_write.h"
+#include "programs/shared/staged_file.h"
 
 namespace {
 
@@ -26,13 +29,35 @@ void endIfInterrupted(const media::MediaOptions& options) {
   shared::endBySignal(signal);
 }
 
+// A file to be written that is a symbolic link: refused, as no file is
+// written through a link (programs/shared/staged_file.h).
+std::optional<std::string> linkedOutput(const media::MediaOptions& options) {
+  for (const std::string& name : media::filesToWrite(options)) {
+    const std::filesystem::path target = std::filesystem::path(options.dir) / name;
+    if (auto linked = shared::linkedOutput(target, target.string())) return linked;
+  }
+  return std::nullopt;
+}
+
 int writeMedia(const media::MediaOptions& options) {
+  if (const auto linked = linkedOutput(options)) {
+    std::fprintf(stderr, "drifnox-media: %s\n", linked->c_str());
+    return 2;
+  }
   std::vector<media::NamedFile> files;
   std::vector<std::string> errors;
   std::string error;
   const bool made = media::makeMedia(options, files, errors);
   endIfInterrupted(options);
-  if (made && media::writeAllOrNothing(options.dir, files, error)) return 0;
+  if (made && shared::writeAllOrNothing(options.dir, files, error)) {
+    // A signal held while the files took their names comes now.
+    if (const int signal = shared::interruptingSignal()) {
+      std::fprintf(stderr, "drifnox-media: %s after %s was written\n",
+                   shared::interruptionMessage(signal), options.dir.c_str());
+      shared::endBySignal(signal);
+    }
+    return 0;
+  }
   endIfInterrupted(options);
   if (!error.empty()) errors.push_back(error);
   for (const std::string& e : errors) std::fprintf(stderr, "drifnox-media: %s\n", e.c_str());

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -93,10 +94,28 @@ class Maker {
 
 }  // namespace
 
+std::vector<std::string> filesToWrite(const MediaOptions& options) {
+  const std::optional<std::string>* given[] = {&options.ka, &options.lo, &options.tune};
+  std::vector<std::string> names;
+  for (int i = 0; i < 3; ++i) {
+    std::error_code ec;
+    // A file DIR holds (or a link to one) stays unless the user names another.
+    if (*given[i] || !std::filesystem::is_regular_file(
+                         std::filesystem::path(options.dir) / kMediaNames[i], ec)) {
+      names.push_back(kMediaNames[i]);
+    }
+  }
+  return names;
+}
+
 bool makeMedia(const MediaOptions& options, std::vector<NamedFile>& files,
                std::vector<std::string>& errors) {
   Maker maker(options);
-  files = {{"ka.jp", {}}, {"lo.jp", {}}, {"music.ogg", {}}};
+  files = {{kMediaNames[0], {}}, {kMediaNames[1], {}}, {kMediaNames[2], {}}};
+  const std::vector<std::string> wanted = filesToWrite(options);
+  const auto isWanted = [&wanted](const std::string& name) {
+    return std::find(wanted.begin(), wanted.end(), name) != wanted.end();
+  };
   // The user's files first, each of them even when another fails, so every
   // problem is told at once.
   std::string error;
@@ -108,17 +127,21 @@ bool makeMedia(const MediaOptions& options, std::vector<NamedFile>& files,
   }
   if (options.tune && !maker.tune(*options.tune, files[2].bytes, error)) errors.push_back(error);
   if (!errors.empty()) return false;
-  // Then our samples for the rest, side by side.
+  // Then our samples for what DIR lacks, side by side.
   std::vector<std::future<std::vector<uint8_t>>> samples;
   const std::optional<std::string>* given[] = {&options.ka, &options.lo, &options.tune};
   std::vector<uint8_t> (*const makers[])() = {sampleKa, sampleLo, sampleMusic};
   for (int i = 0; i < 3; ++i) {
-    samples.push_back(*given[i] ? std::future<std::vector<uint8_t>>()
-                                : std::async(std::launch::async, makers[i]));
+    samples.push_back(*given[i] || !isWanted(files[i].name)
+                          ? std::future<std::vector<uint8_t>>()
+                          : std::async(std::launch::async, makers[i]));
   }
   for (int i = 0; i < 3; ++i) {
     if (samples[i].valid()) files[i].bytes = samples[i].get();
   }
+  files.erase(std::remove_if(files.begin(), files.end(),
+                             [&](const NamedFile& file) { return !isWanted(file.name); }),
+              files.end());
   return true;
 }
 

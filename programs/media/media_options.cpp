@@ -123,11 +123,12 @@ const char* mediaUsage() {
 }
 
 const char* mediaHelp() {
-  return "Writes the intro's three files into DIR (made if needed): ka.jp and lo.jp,\n"
+  return "Fills DIR (made if needed) with the intro's three files: ka.jp and lo.jp,\n"
          "the two pictures, and music.ogg, the tune. A file you give is converted\n"
-         "with ffmpeg so the intro shows or plays it as you meant; a file you don't\n"
-         "give is our sample, generated from code. All three are written, or, if\n"
-         "any of them fails, none.\n"
+         "with ffmpeg so the intro shows or plays it as you meant. A file you don't\n"
+         "give keeps what DIR holds; only one DIR lacks becomes our sample,\n"
+         "generated from code. Every file is written, or, if any of them fails,\n"
+         "none; a file that is a symbolic link is never written through.\n"
          "\n"
          "  --ka FILE     the first picture (any format ffmpeg reads: JPEG, PNG,\n"
          "                WebP, GIF, BMP, TIFF...), made 800 x 600\n"

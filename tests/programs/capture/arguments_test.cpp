@@ -110,7 +110,7 @@ TEST_F(ArgumentsTest, OutputsThatWouldOverwriteEachOtherOrTheMediaAreRefused) {
        "same file"},
       {{"--wav", (dir / "link.wav").string(), "--sheet", (dir / "old.wav").string()},
        2,
-       "same file"},
+       "is a symbolic link"},
       {{"--wav", (dir / "hard.wav").string(), "--sheet", (dir / "old.wav").string()},
        2,
        "same file"},
