@@ -92,7 +92,7 @@ int runTool(capture::CaptureOptions options) {
                       outputs.start(error);
   endIfInterrupted(outputs);
   if (!opened) return failed(error);
-  capture::ProgressMeter progress(options.frames, capture::ProgressMeter::stderrIsTerminal());
+  capture::ProgressMeter progress(options.frames, shared::ProgressLine::stderrIsTerminal());
   capture::runShow({options.frames, options.rate}, outputs.handlers(), &progress, error);
   std::string finishError;
   const bool finished = error.empty() && outputs.finish(finishError);

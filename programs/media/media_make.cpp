@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <future>
@@ -12,9 +14,9 @@
 
 #include "programs/media/media_probe.h"
 #include "programs/media/picture_convert.h"
-#include "programs/media/progress_line.h"
 #include "programs/media/tune_convert.h"
 #include "programs/shared/child_process.h"
+#include "programs/shared/progress_line.h"
 #include "samples/sample_media.h"
 
 namespace media {
@@ -43,6 +45,21 @@ bool plainInput(const std::string& file, std::string& error) {
   return false;
 }
 
+// "drifnox-media: converting song.flac: 1:05 of 3:20 (33 %)".
+std::string conversionText(const std::string& source, double seconds,
+                           const std::optional<double>& total) {
+  const long whole = std::lround(std::floor(seconds));
+  char text[64];
+  std::snprintf(text, sizeof text, ": %ld:%02ld", whole / 60, whole % 60);
+  std::string line = "drifnox-media: converting " + source + text;
+  if (total && *total > 0) {
+    std::snprintf(text, sizeof text, " of %ld:%02ld (%3.0f %%)", std::lround(*total) / 60,
+                  std::lround(*total) % 60, std::min(100.0, 100 * seconds / *total));
+    line += text;
+  }
+  return line;
+}
+
 class Maker {
  public:
   explicit Maker(const MediaOptions& options) : options_(options) {}
@@ -61,16 +78,25 @@ class Maker {
     const std::filesystem::path* ffmpeg = program("ffmpeg", source, error);
     if (!ffmpeg) return false;
     std::optional<double> total;
-    bool showProgress = ProgressLine::stderrIsTerminal();
+    bool showProgress = shared::ProgressLine::stderrIsTerminal();
     if (showProgress) {
       if (const auto* ffprobe = program("ffprobe", source, error)) {
         total = probeDuration(*ffprobe, source);
       }
       showProgress = !total || *total >= kLongTuneSeconds;
     }
-    ProgressLine progress(source, total, showProgress);
-    return convertTune(
-        *ffmpeg, source, [&progress](double seconds) { progress.update(seconds); }, out, error);
+    // A tune known to be long shows its progress from the start.
+    shared::ProgressLine progress(showProgress, std::chrono::milliseconds(0));
+    double done = 0;
+    const bool converted = convertTune(
+        *ffmpeg, source,
+        [&](double seconds) {
+          done = seconds;
+          if (progress.due()) progress.show(conversionText(source, seconds, total));
+        },
+        out, error);
+    progress.finish(conversionText(source, done, total));
+    return converted;
   }
 
  private:
