@@ -6,6 +6,8 @@
 #include <limits>
 #include <set>
 
+#include "programs/shared/command_line.h"
+
 namespace capture {
 namespace {
 
@@ -109,11 +111,12 @@ bool setPreset(std::string& field, const std::string& value, std::string& reason
   return true;
 }
 
-const std::set<std::string> kOptionsWithValues = {"--dir",  "--frames", "--rate",  "--png",
-                                                  "--at",   "--wav",    "--video", "--sheet",
-                                                  "--jobs", "--size",   "--crf",   "--preset"};
+const std::vector<shared::OptionSpec> kOptions = {
+    {"--dir", true},  {"--frames", true}, {"--rate", true},  {"--png", true},
+    {"--at", true},   {"--wav", true},    {"--video", true}, {"--sheet", true},
+    {"--jobs", true}, {"--size", true},   {"--crf", true},   {"--preset", true}};
 
-// One of kOptionsWithValues and its value.
+// One of kOptions and its value.
 bool applyOption(CaptureOptions& o, const std::string& option, const std::string& value,
                  std::string& reason) {
   const char* name = option.c_str();
@@ -184,9 +187,10 @@ ParsedCommandLine outcome(Outcome outcome) {
 }  // namespace
 
 const char* usageText() {
-  return "drifnox-capture [--dir DIR] [--frames N] [--rate HZ] [--png OUTDIR] [--at LIST]\n"
-         "                [--wav FILE] [--video FILE] [--sheet FILE] [--size WxH]\n"
-         "                [--jobs N] [--crf CRF] [--preset PRESET]\n";
+  return "usage: drifnox-capture [--dir DIR] [--frames N] [--rate HZ] [--png OUTDIR]\n"
+         "                       [--at LIST] [--wav FILE] [--video FILE] [--sheet FILE]\n"
+         "                       [--size WxH] [--jobs N] [--crf CRF] [--preset PRESET]\n"
+         "       drifnox-capture --help | --version\n";
 }
 
 const char* optionsText() {
@@ -213,22 +217,27 @@ const char* optionsText() {
          "  --version        print the version\n"
          "  --help           print this help\n"
          "\n"
+         "An option's value follows it (--frames 100) or an \"=\" (--frames=100); a value\n"
+         "that starts with - takes the \"=\" form. -- ends the options.\n"
+         "\n"
          "Every output is written under a temporary name beside it and takes its place\n"
          "only when complete: a failed or interrupted run changes no file.\n";
 }
 
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+  shared::CommandLine line;
+  if (const auto why = shared::splitCommandLine(arguments, kOptions, line)) {
+    return usageError(*why);
+  }
+  if (line.answer == shared::CommandLine::Answer::Help) return outcome(Outcome::Help);
+  if (line.answer == shared::CommandLine::Answer::Version) return outcome(Outcome::Version);
+  if (!line.operands.empty()) {
+    return usageError("unexpected argument \"" + line.operands[0] + "\" (options only)");
+  }
   ParsedCommandLine parsed;
   std::set<std::string> given;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& option = arguments[i];
-    if (option == "--help" || option == "-h") return outcome(Outcome::Help);
-    if (option == "--version") return outcome(Outcome::Version);
-    if (kOptionsWithValues.count(option) == 0) {
-      return usageError("unknown option \"" + option + "\"");
-    }
-    if (i + 1 == arguments.size()) return usageError(option + " needs a value");
-    if (!applyOption(parsed.options, option, arguments[++i], parsed.reason)) {
+  for (const auto& [option, value] : line.options) {
+    if (!applyOption(parsed.options, option, value, parsed.reason)) {
       return usageError(parsed.reason);
     }
     given.insert(option);

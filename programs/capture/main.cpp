@@ -20,7 +20,7 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
 int usageError(const std::string& reason) {
-  std::fprintf(stderr, "%sdrifnox-capture: %s\n", capture::usageText(), reason.c_str());
+  std::fprintf(stderr, "drifnox-capture: %s\n%s", reason.c_str(), capture::usageText());
   return kExitUsage;
 }
 

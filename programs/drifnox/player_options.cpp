@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <optional>
+#include <vector>
+
+#include "programs/shared/command_line.h"
 
 namespace sdl {
 
@@ -51,9 +54,8 @@ bool setDir(std::filesystem::path& field, const std::string& value, std::string&
   return true;
 }
 
-bool takesValue(const std::string& option) {
-  return option == "--dir" || option == "--display" || option == "--rate" || option == "--scale";
-}
+const std::vector<shared::OptionSpec> kOptions = {
+    {"--dir", true}, {"--window", false}, {"--display", true}, {"--rate", true}, {"--scale", true}};
 
 bool applyValue(PlayerOptions& o, const std::string& option, const std::string& value,
                 std::string& reason) {
@@ -95,37 +97,30 @@ const char* playerHelpText() {
          "                  smoothed down to fit; nearest: plain nearest-neighbour;\n"
          "                  integer: the largest whole factor, black borders around it\n"
          "  --help          this text\n"
-         "  --version       the program's version\n";
+         "  --version       the program's version\n"
+         "\n"
+         "An option's value follows it (--rate 75) or an \"=\" (--rate=75); a value\n"
+         "that starts with - takes the \"=\" form. -- ends the options.\n";
 }
 
 ParsedPlayerCommandLine parsePlayerCommandLine(const std::vector<std::string>& arguments) {
+  shared::CommandLine line;
+  if (const auto why = shared::splitCommandLine(arguments, kOptions, line)) {
+    return usageError(*why);
+  }
   ParsedPlayerCommandLine parsed;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    std::string option = arguments[i];
-    if (option == "--help" || option == "-h") {
-      parsed.outcome = Outcome::Help;
-      return parsed;
-    }
-    if (option == "--version") {
-      parsed.outcome = Outcome::Version;
-      return parsed;
-    }
+  if (line.answer != shared::CommandLine::Answer::Run) {
+    parsed.outcome =
+        line.answer == shared::CommandLine::Answer::Help ? Outcome::Help : Outcome::Version;
+    return parsed;
+  }
+  if (!line.operands.empty()) {
+    return usageError("unexpected argument \"" + line.operands[0] + "\" (options only)");
+  }
+  for (const auto& [option, value] : line.options) {
     if (option == "--window") {
       parsed.options.device.window = true;
-      continue;
-    }
-    std::optional<std::string> value;
-    if (const size_t equals = option.find('=');
-        option.rfind("--", 0) == 0 && equals != option.npos) {
-      value = option.substr(equals + 1);
-      option.resize(equals);
-    }
-    if (!takesValue(option)) return usageError("unknown option \"" + arguments[i] + "\"");
-    if (!value) {
-      if (i + 1 == arguments.size()) return usageError(option + " needs a value");
-      value = arguments[++i];
-    }
-    if (!applyValue(parsed.options, option, *value, parsed.reason)) {
+    } else if (!applyValue(parsed.options, option, value, parsed.reason)) {
       return usageError(parsed.reason);
     }
   }

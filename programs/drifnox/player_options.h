@@ -30,8 +30,8 @@ const char* playerUsageText();
 // What the program does and one line about each option, for --help.
 const char* playerHelpText();
 
-// Reads the arguments after the program name. Options take their value as
-// the next argument or after "=" (--dir=DIR).
+// Reads the arguments after the program name, by the programs' one
+// convention (programs/shared/command_line.h).
 ParsedPlayerCommandLine parsePlayerCommandLine(const std::vector<std::string>& arguments);
 
 }  // namespace sdl

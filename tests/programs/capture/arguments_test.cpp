@@ -14,7 +14,7 @@ namespace capture_test {
 namespace {
 
 const char* const kUsageLine =
-    "drifnox-capture [--dir DIR] [--frames N] [--rate HZ] [--png OUTDIR] [--at LIST]\n";
+    "usage: drifnox-capture [--dir DIR] [--frames N] [--rate HZ] [--png OUTDIR]\n";
 
 using ArgumentsTest = CaptureTest;
 
