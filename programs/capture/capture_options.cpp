@@ -6,8 +6,6 @@
 #include <limits>
 #include <set>
 
-#include "programs/shared/command_line.h"
-
 namespace capture {
 namespace {
 
@@ -171,19 +169,6 @@ bool consistent(const CaptureOptions& options, const std::set<std::string>& give
   return true;
 }
 
-ParsedCommandLine usageError(std::string reason) {
-  ParsedCommandLine parsed;
-  parsed.outcome = Outcome::UsageError;
-  parsed.reason = std::move(reason);
-  return parsed;
-}
-
-ParsedCommandLine outcome(Outcome outcome) {
-  ParsedCommandLine parsed;
-  parsed.outcome = outcome;
-  return parsed;
-}
-
 }  // namespace
 
 const char* usageText() {
@@ -225,24 +210,17 @@ const char* optionsText() {
 }
 
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
-  shared::CommandLine line;
-  if (const auto why = shared::splitCommandLine(arguments, kOptions, line)) {
-    return usageError(*why);
-  }
-  if (line.answer == shared::CommandLine::Answer::Help) return outcome(Outcome::Help);
-  if (line.answer == shared::CommandLine::Answer::Version) return outcome(Outcome::Version);
-  if (!line.operands.empty()) {
-    return usageError("unexpected argument \"" + line.operands[0] + "\" (options only)");
-  }
-  ParsedCommandLine parsed;
   std::set<std::string> given;
-  for (const auto& [option, value] : line.options) {
-    if (!applyOption(parsed.options, option, value, parsed.reason)) {
-      return usageError(parsed.reason);
-    }
-    given.insert(option);
+  ParsedCommandLine parsed = shared::parseOptionsOnly<CaptureOptions>(
+      arguments, kOptions,
+      [&given](CaptureOptions& options, const std::string& option, const std::string& value,
+               std::string& reason) {
+        given.insert(option);
+        return applyOption(options, option, value, reason);
+      });
+  if (parsed.outcome == Outcome::Run && !consistent(parsed.options, given, parsed.reason)) {
+    return ParsedCommandLine::usageError(parsed.reason);
   }
-  if (!consistent(parsed.options, given, parsed.reason)) return usageError(parsed.reason);
   return parsed;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "programs/capture/frame_list.h"
+#include "programs/shared/command_line.h"
 
 namespace capture {
 
@@ -38,12 +39,7 @@ struct CaptureOptions {
   std::string preset = "ultrafast";
 };
 
-struct ParsedCommandLine {
-  enum class Outcome { Run, Help, Version, UsageError };
-  Outcome outcome = Outcome::Run;
-  CaptureOptions options;
-  std::string reason;  // why it is a usage error
-};
+using ParsedCommandLine = shared::ParsedLine<CaptureOptions>;
 
 // The usage lines, ending in a newline.
 const char* usageText();

@@ -4,13 +4,10 @@
 #include <optional>
 #include <vector>
 
-#include "programs/shared/command_line.h"
-
 namespace sdl {
 
 namespace {
 
-using Outcome = ParsedPlayerCommandLine::Outcome;
 
 std::optional<int> parseInt(const std::string& text) {
   int value = 0;
@@ -67,13 +64,6 @@ bool applyValue(PlayerOptions& o, const std::string& option, const std::string& 
   return setScale(o.device.scale, value, reason);
 }
 
-ParsedPlayerCommandLine usageError(std::string reason) {
-  ParsedPlayerCommandLine parsed;
-  parsed.outcome = Outcome::UsageError;
-  parsed.reason = std::move(reason);
-  return parsed;
-}
-
 }  // namespace
 
 const char* playerUsageText() {
@@ -104,27 +94,14 @@ const char* playerHelpText() {
 }
 
 ParsedPlayerCommandLine parsePlayerCommandLine(const std::vector<std::string>& arguments) {
-  shared::CommandLine line;
-  if (const auto why = shared::splitCommandLine(arguments, kOptions, line)) {
-    return usageError(*why);
-  }
-  ParsedPlayerCommandLine parsed;
-  if (line.answer != shared::CommandLine::Answer::Run) {
-    parsed.outcome =
-        line.answer == shared::CommandLine::Answer::Help ? Outcome::Help : Outcome::Version;
-    return parsed;
-  }
-  if (!line.operands.empty()) {
-    return usageError("unexpected argument \"" + line.operands[0] + "\" (options only)");
-  }
-  for (const auto& [option, value] : line.options) {
-    if (option == "--window") {
-      parsed.options.device.window = true;
-    } else if (!applyValue(parsed.options, option, value, parsed.reason)) {
-      return usageError(parsed.reason);
-    }
-  }
-  return parsed;
+  return shared::parseOptionsOnly<PlayerOptions>(
+      arguments, kOptions,
+      [](PlayerOptions& options, const std::string& option, const std::string& value,
+         std::string& reason) {
+        if (option != "--window") return applyValue(options, option, value, reason);
+        options.device.window = true;
+        return true;
+      });
 }
 
 }  // namespace sdl

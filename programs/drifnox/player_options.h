@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/sdl/device_settings.h"
+#include "programs/shared/command_line.h"
 
 namespace sdl {
 
@@ -18,12 +19,7 @@ struct PlayerOptions {
   DeviceSettings device;
 };
 
-struct ParsedPlayerCommandLine {
-  enum class Outcome { Run, Help, Version, UsageError };
-  Outcome outcome = Outcome::Run;
-  PlayerOptions options;
-  std::string reason;  // why it is a usage error
-};
+using ParsedPlayerCommandLine = shared::ParsedLine<PlayerOptions>;
 
 // The usage lines, ending in a newline.
 const char* playerUsageText();

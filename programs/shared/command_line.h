@@ -41,4 +41,46 @@ std::optional<std::string> splitCommandLine(const std::vector<std::string>& word
                                             const std::vector<OptionSpec>& specs,
                                             CommandLine& line);
 
+// What a program that takes options only (no operands) makes of its line.
+template <class Options>
+struct ParsedLine {
+  enum class Outcome { Run, Help, Version, UsageError };
+  Outcome outcome = Outcome::Run;
+  Options options;
+  std::string reason;  // why it is a usage error
+
+  static ParsedLine usageError(std::string why) {
+    ParsedLine parsed;
+    parsed.outcome = Outcome::UsageError;
+    parsed.reason = std::move(why);
+    return parsed;
+  }
+};
+
+// Splits `words` for such a program; `apply(option, value, reason)` takes
+// each option in order and returns false with the reason when its value is
+// refused. Help and version answer before any value is applied.
+template <class Options, class Apply>
+ParsedLine<Options> parseOptionsOnly(const std::vector<std::string>& words,
+                                     const std::vector<OptionSpec>& specs, Apply apply) {
+  using Parsed = ParsedLine<Options>;
+  CommandLine line;
+  if (auto why = splitCommandLine(words, specs, line)) return Parsed::usageError(std::move(*why));
+  Parsed parsed;
+  if (line.answer != CommandLine::Answer::Run) {
+    parsed.outcome =
+        line.answer == CommandLine::Answer::Help ? Parsed::Outcome::Help : Parsed::Outcome::Version;
+    return parsed;
+  }
+  if (!line.operands.empty()) {
+    return Parsed::usageError("unexpected argument \"" + line.operands[0] + "\" (options only)");
+  }
+  for (const auto& [option, value] : line.options) {
+    if (!apply(parsed.options, option, value, parsed.reason)) {
+      return Parsed::usageError(std::move(parsed.reason));
+    }
+  }
+  return parsed;
+}
+
 }  // namespace shared
