@@ -27,14 +27,15 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "bench/sample_folder.h"
 #include "programs/capture/capture_outputs.h"
 #include "programs/capture/capture_run.h"
 #include "programs/capture/frame_pipeline.h"
-#include "programs/capture/program_search.h"
 #include "programs/capture/sharp_scaler.h"
 #include "programs/capture/sound_track.h"
 #include "programs/capture/video_encoder.h"
 #include "programs/capture/yuv_frame.h"
+#include "programs/shared/child_process.h"
 #include "samples/sample_media.h"
 
 namespace {
@@ -52,8 +53,7 @@ constexpr int kHdCores = 4;  // for the 1080p and 4K videos
 struct Workspace {
   fs::path dir = fs::temp_directory_path() / "drifnox-bench-capture";
   Workspace() {
-    std::string error;
-    if (!media::writeSampleMedia(dir, error)) std::fprintf(stderr, "%s\n", error.c_str());
+    bench::writeSampleFolder(dir);
     fs::current_path(dir);
   }
   ~Workspace() {
@@ -151,7 +151,7 @@ std::vector<capture::RgbFrame> composedFrames(int first, int last) {
 
 capture::VideoSettings videoSettings(capture::VideoKind kind, const char* file, int frames) {
   capture::VideoSettings settings;
-  settings.ffmpeg = capture::findOnPath("ffmpeg").value_or("ffmpeg");
+  settings.ffmpeg = shared::findOnPath("ffmpeg").value_or("ffmpeg");
   settings.output = workspace->dir / file;
   settings.name = settings.output;
   settings.sound = workspace->dir / (std::string(file) + ".wav");
@@ -166,7 +166,7 @@ capture::VideoSettings videoSettings(capture::VideoKind kind, const char* file, 
 
 // The same ffmpeg command and sound, fed from memory.
 void encoderAlone(benchmark::State& state, capture::VideoKind kind, const char* file) {
-  if (!capture::findOnPath("ffmpeg")) return fail(state, "ffmpeg is not installed");
+  if (!shared::findOnPath("ffmpeg")) return fail(state, "ffmpeg is not installed");
   const auto settings = videoSettings(kind, file, kVideoFrames);
   const auto frames = composedFrames(1, kVideoFrames);
   // H.264 takes the frames as the capture gives them, converted.
@@ -222,7 +222,7 @@ void PngCapture(benchmark::State& state, int cores) {
 
 // The frames of the same show piped to ffmpeg's PNG encoder as they come.
 void FfmpegPng(benchmark::State& state, int cores) {
-  const auto ffmpeg = capture::findOnPath("ffmpeg");
+  const auto ffmpeg = shared::findOnPath("ffmpeg");
   if (!ffmpeg) return fail(state, "ffmpeg is not installed");
   const PinnedToCores pinned(cores);
   for (auto _ : state) {
@@ -279,7 +279,7 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 // the frames of the stretch, timed from the first of them to ffmpeg's exit;
 // ffmpeg is started before, outside the timing.
 void LargeCapture(benchmark::State& state, LargeVideo size) {
-  if (!capture::findOnPath("ffmpeg")) return fail(state, "ffmpeg is not installed");
+  if (!shared::findOnPath("ffmpeg")) return fail(state, "ffmpeg is not installed");
   const auto settings = largeSettings(size, std::string("capture-") + size.name + ".mp4");
   const PinnedToCores pinned(kHdCores);
   for (auto _ : state) {
@@ -368,7 +368,7 @@ class ReadyFrames {
 // yuv420p (the encoder alone) or as rgb24 that ffmpeg converts itself. Timed
 // from the first frame, ffmpeg started before as for the capture.
 void LargeEncoder(benchmark::State& state, LargeVideo size, bool ffmpegConverts) {
-  if (!capture::findOnPath("ffmpeg")) return fail(state, "ffmpeg is not installed");
+  if (!shared::findOnPath("ffmpeg")) return fail(state, "ffmpeg is not installed");
   auto settings = largeSettings(size, std::string("alone-") + size.name + ".mp4");
   settings.ffmpegConverts = ffmpegConverts;
   const ReadyFrames& frames = ReadyFrames::get(size, !ffmpegConverts);

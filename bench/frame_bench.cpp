@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "bench/sample_folder.h"
 #include "effect/strips.h"
 #include "intro/run_intro.h"
 #include "platform/decode/jpeg.h"
 #include "platform/headless/headless_device.h"
 #include "platform/runtime.h"
-#include "samples/sample_media.h"
 #include "state/intro_state.h"
 
 namespace {
@@ -50,8 +50,7 @@ struct Workspace {
   fs::path previous = fs::current_path();
   std::vector<uint8_t> ka, lo;
   Workspace() {
-    std::string error;
-    if (!media::writeSampleMedia(dir, error)) std::fprintf(stderr, "%s\n", error.c_str());
+    bench::writeSampleFolder(dir);
     fs::current_path(dir);
     ka = bytesOf("ka.jp");
     lo = bytesOf("lo.jp");

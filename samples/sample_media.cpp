@@ -1,7 +1,6 @@
 #include "samples/sample_media.h"
 
 #include "samples/jpeg_encode.h"
-#include "samples/media_write.h"
 #include "samples/picture_fit.h"
 #include "samples/pictures.h"
 #include "samples/tune.h"
@@ -35,15 +34,6 @@ std::vector<uint8_t> sampleMusic() {
 
 SampleMedia makeSampleMedia() {
   return {sampleKa(), sampleLo(), sampleMusic()};
-}
-
-bool writeSampleMedia(const std::filesystem::path& dir, std::string& error) {
-  SampleMedia media = makeSampleMedia();
-  return writeAllOrNothing(dir,
-                           {{"ka.jp", std::move(media.ka)},
-                            {"lo.jp", std::move(media.lo)},
-                            {"music.ogg", std::move(media.music)}},
-                           error);
 }
 
 }  // namespace media

@@ -27,9 +27,4 @@ std::vector<uint8_t> sampleKa();
 std::vector<uint8_t> sampleLo();
 std::vector<uint8_t> sampleMusic();
 
-// Writes ka.jp, lo.jp and music.ogg into `dir`, creating it if needed, all
-// three or none. On failure returns false with a message naming what could
-// not be written.
-bool writeSampleMedia(const std::filesystem::path& dir, std::string& error);
-
 }  // namespace media

@@ -54,12 +54,6 @@ bool setPath(std::filesystem::path& field, const std::string& value, const char*
     reason = std::string(option) + " wants a path";
     return false;
   }
-  // Most likely the path was left out and the next option taken for it.
-  if (value[0] == '-') {
-    reason = std::string(option) + " wants a path, not \"" + value +
-             "\" (write a path that starts with - as ./" + value + ")";
-    return false;
-  }
   field = value;
   return true;
 }
@@ -115,11 +109,13 @@ bool setPreset(std::string& field, const std::string& value, std::string& reason
   return true;
 }
 
-const std::set<std::string> kOptionsWithValues = {
-    "--dir",   "--frames", "--rate", "--png", "--at",     "--wav",         "--video",
-    "--sheet", "--jobs",   "--size", "--crf", "--preset", "--sheet-shrink"};
+const std::vector<shared::OptionSpec> kOptions = {
+    {"--dir", true},         {"--frames", true}, {"--rate", true},  {"--png", true},
+    {"--at", true},          {"--wav", true},    {"--video", true}, {"--sheet", true},
+    {"--jobs", true},        {"--size", true},   {"--crf", true},   {"--preset", true},
+    {"--sheet-shrink", true}};
 
-// One of kOptionsWithValues and its value.
+// One of kOptions and its value.
 bool applyOption(CaptureOptions& o, const std::string& option, const std::string& value,
                  std::string& reason) {
   const char* name = option.c_str();
@@ -181,25 +177,14 @@ bool consistent(const CaptureOptions& options, const std::set<std::string>& give
   return true;
 }
 
-ParsedCommandLine usageError(std::string reason) {
-  ParsedCommandLine parsed;
-  parsed.outcome = Outcome::UsageError;
-  parsed.reason = std::move(reason);
-  return parsed;
-}
-
-ParsedCommandLine outcome(Outcome outcome) {
-  ParsedCommandLine parsed;
-  parsed.outcome = outcome;
-  return parsed;
-}
-
 }  // namespace
 
 const char* usageText() {
-  return "drifnox-capture [--dir DIR] [--frames N] [--rate HZ] [--png OUTDIR] [--at LIST]\n"
-         "                [--wav FILE] [--video FILE] [--sheet FILE] [--size WxH]\n"
-         "                [--sheet-shrink N] [--jobs N] [--crf CRF] [--preset PRESET]\n";
+  return "usage: drifnox-capture [--dir DIR] [--frames N] [--rate HZ] [--png OUTDIR]\n"
+         "                       [--at LIST] [--wav FILE] [--video FILE] [--sheet FILE]\n"
+         "                       [--size WxH] [--sheet-shrink N] [--jobs N] [--crf CRF]\n"
+         "                       [--preset PRESET]\n"
+         "       drifnox-capture --help | --version\n";
 }
 
 const char* optionsText() {
@@ -229,27 +214,25 @@ const char* optionsText() {
          "  --version        print the version\n"
          "  --help           print this help\n"
          "\n"
+         "An option's value follows it (--frames 100) or an \"=\" (--frames=100); a value\n"
+         "that starts with - takes the \"=\" form. -- ends the options.\n"
+         "\n"
          "Every output is written under a temporary name beside it and takes its place\n"
          "only when complete: a failed or interrupted run changes no file.\n";
 }
 
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
-  ParsedCommandLine parsed;
   std::set<std::string> given;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& option = arguments[i];
-    if (option == "--help" || option == "-h") return outcome(Outcome::Help);
-    if (option == "--version") return outcome(Outcome::Version);
-    if (kOptionsWithValues.count(option) == 0) {
-      return usageError("unknown option \"" + option + "\"");
-    }
-    if (i + 1 == arguments.size()) return usageError(option + " needs a value");
-    if (!applyOption(parsed.options, option, arguments[++i], parsed.reason)) {
-      return usageError(parsed.reason);
-    }
-    given.insert(option);
+  ParsedCommandLine parsed = shared::parseOptionsOnly<CaptureOptions>(
+      arguments, kOptions,
+      [&given](CaptureOptions& options, const std::string& option, const std::string& value,
+               std::string& reason) {
+        given.insert(option);
+        return applyOption(options, option, value, reason);
+      });
+  if (parsed.outcome == Outcome::Run && !consistent(parsed.options, given, parsed.reason)) {
+    return ParsedCommandLine::usageError(parsed.reason);
   }
-  if (!consistent(parsed.options, given, parsed.reason)) return usageError(parsed.reason);
   return parsed;
 }
 

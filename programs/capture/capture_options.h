@@ -8,6 +8,7 @@
 
 #include "programs/capture/contact_sheet.h"
 #include "programs/capture/frame_list.h"
+#include "programs/shared/command_line.h"
 
 namespace capture {
 
@@ -40,12 +41,7 @@ struct CaptureOptions {
   std::string preset = "ultrafast";
 };
 
-struct ParsedCommandLine {
-  enum class Outcome { Run, Help, Version, UsageError };
-  Outcome outcome = Outcome::Run;
-  CaptureOptions options;
-  std::string reason;  // why it is a usage error
-};
+using ParsedCommandLine = shared::ParsedLine<CaptureOptions>;
 
 // The usage lines, ending in a newline.
 const char* usageText();

@@ -2,8 +2,8 @@
 
 #include "programs/capture/available_cores.h"
 #include "programs/capture/png_file.h"
-#include "programs/capture/program_search.h"
 #include "programs/capture/sound_track.h"
+#include "programs/shared/child_process.h"
 
 namespace capture {
 namespace {
@@ -43,7 +43,7 @@ bool CaptureOutputs::open(const CaptureOptions& options, std::string& error) {
 }
 
 bool CaptureOutputs::prepareVideo(std::string& error) {
-  const auto ffmpeg = findOnPath("ffmpeg");
+  const auto ffmpeg = shared::findOnPath("ffmpeg");
   if (!ffmpeg) {
     error = ffmpegMissingMessage();
     return false;

@@ -17,9 +17,9 @@
 #include "programs/capture/frame_folder.h"
 #include "programs/capture/frame_pipeline.h"
 #include "programs/capture/rgb_frame.h"
-#include "programs/capture/staged_file.h"
 #include "programs/capture/video_encoder.h"
 #include "programs/capture/wav_file.h"
+#include "programs/shared/staged_file.h"
 
 namespace capture {
 
@@ -58,13 +58,13 @@ class CaptureOutputs {
   CaptureOptions options_;
   RgbFrame rgb_;
   FrameFolder pngFolder_;
-  StagedFile wavFile_;
+  shared::StagedFile wavFile_;
   std::optional<WavFile> wav_;
-  StagedFile sheetFile_;
+  shared::StagedFile sheetFile_;
   std::optional<ContactSheet> sheet_;
   std::filesystem::path ffmpeg_;
-  StagedFile videoFile_;
-  StagedFile videoSound_;  // never committed
+  shared::StagedFile videoFile_;
+  shared::StagedFile videoSound_;  // never committed
   std::optional<VideoEncoder> video_;
   std::optional<FramePipeline> pipeline_;
 };

@@ -2,7 +2,7 @@
 
 #include "intro/run_intro.h"
 #include "platform/runtime.h"
-#include "programs/capture/interruption.h"
+#include "programs/shared/interruption.h"
 #include "state/intro_state.h"
 
 namespace capture {
@@ -33,9 +33,9 @@ int runShow(const RunRequest& request, const ShowHandlers& handlers, ProgressMet
   device.onImage = [&](const headless::Image& image, int flip, bool) {
     const int frame = flip - 1;
     if (frame < 1 || failed) return;
-    if (interruptingSignal() != 0) {
+    if (shared::interruptingSignal() != 0) {
       failed = true;
-      error = interruptionMessage(interruptingSignal());
+      error = shared::interruptionMessage(shared::interruptingSignal());
       return;
     }
     failed = handlers.frame && !handlers.frame(frame, intro.scriptState, image, error);

@@ -32,7 +32,7 @@ struct ShowHandlers {
 };
 
 // Returns the number of frames shown to the handlers; `error` is set when a
-// handler failed, a signal interrupted the run (see interruption.h) or the
+// handler failed, a signal interrupted the run (see programs/shared/interruption.h) or the
 // show ended before its last frame.
 int runShow(const RunRequest& request, const ShowHandlers& handlers, ProgressMeter* progress,
             std::string& error);

@@ -1,5 +1,6 @@
 #include "programs/capture/frame_folder.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,6 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+
+#include "programs/shared/staged_file.h"
+#include "programs/shared/stale_staging.h"
 
 namespace capture {
 namespace {
@@ -38,6 +43,19 @@ std::vector<std::string> namesIn(const std::filesystem::path& folder) {
   return names;
 }
 
+// Why the frame at `target` may not be replaced, or nothing: only a regular
+// file (or nothing) may be in its place.
+std::optional<std::string> cannotReplace(const std::filesystem::path& target) {
+  struct stat info {};
+  if (lstat(target.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return std::nullopt;
+  return cannot("write", target,
+                S_ISLNK(info.st_mode) ? "it is a symbolic link, and no file is written through one"
+                : S_ISDIR(info.st_mode) ? "it is a directory"
+                                        : "it is not a regular file");
+}
+
+constexpr const char* kStagingPrefix = ".drifnox-capture-";
+
 }  // namespace
 
 std::string pngName(int frame) {
@@ -60,7 +78,8 @@ bool FrameFolder::create(const std::filesystem::path& folder, std::string& error
     return false;
   }
   made_ = missing;
-  std::string pattern = (folder / ".drifnox-capture-XXXXXX").string();
+  shared::removeStaleStaging(folder, kStagingPrefix);
+  std::string pattern = (folder / shared::stagingPattern(kStagingPrefix)).string();
   if (!mkdtemp(pattern.data())) {
     error = cannot("write into", folder, std::strerror(errno));
     discard();
@@ -72,11 +91,28 @@ bool FrameFolder::create(const std::filesystem::path& folder, std::string& error
 
 bool FrameFolder::commit(std::string& error) {
   if (staging_.empty()) return true;
-  for (const auto& name : namesIn(staging_)) {
+  const auto names = namesIn(staging_);
+  // Every frame checked and on its disk before the first one replaces
+  // anything, so a frame that cannot go in changes no file.
+  for (const auto& name : names) {
+    if (auto why = cannotReplace(folder_ / name)) {
+      error = *why;
+      return false;
+    }
+    if (!shared::syncFile(staging_ / name)) {
+      error = cannot("write", folder_ / name, std::strerror(errno));
+      return false;
+    }
+  }
+  for (const auto& name : names) {
     if (std::rename((staging_ / name).c_str(), (folder_ / name).c_str()) != 0) {
       error = cannot("write", folder_ / name, std::strerror(errno));
       return false;
     }
+  }
+  if (!shared::syncFolder(folder_)) {
+    error = cannot("write into", folder_, std::strerror(errno));
+    return false;
   }
   rmdir(staging_.c_str());
   staging_.clear();

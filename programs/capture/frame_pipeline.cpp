@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "programs/capture/interruption.h"
 #include "programs/capture/png_file.h"
+#include "programs/shared/interruption.h"
 
 namespace capture {
 namespace {
@@ -40,7 +40,7 @@ void FramePipeline::start(PipelineSettings settings) {
   // lets a slow frame not stall the others.
   const size_t busy = static_cast<size_t>(settings_.jobs) + 2;
   slots_ = std::vector<Slot>(std::clamp(kSlotMemory / slotBytes, kFewestSlots, 2 * busy));
-  const InterruptionsHeld held;  // the threads inherit the mask
+  const shared::InterruptionsHeld held;  // the threads inherit the mask
   for (Worker& worker : workers_) worker.thread = std::thread([this, &worker] { work(worker); });
   if (settings_.video) writer_ = std::thread([this] { writeVideo(); });
 }

@@ -44,7 +44,7 @@ class FramePipeline {
   FramePipeline(const FramePipeline&) = delete;
   FramePipeline& operator=(const FramePipeline&) = delete;
 
-  // Starts the threads, which take no signals (see interruption.h).
+  // Starts the threads, which take no signals (see programs/shared/interruption.h).
   void start(PipelineSettings settings);
   // Takes a copy of the image, to be written as a PNG when `png`; waits
   // while every slot is busy. Returns false with the first error once any

@@ -9,9 +9,9 @@
 #include "programs/capture/capture_options.h"
 #include "programs/capture/capture_outputs.h"
 #include "programs/capture/capture_run.h"
-#include "programs/capture/interruption.h"
 #include "programs/capture/output_clash.h"
 #include "programs/capture/progress_meter.h"
+#include "programs/shared/interruption.h"
 #include "programs/shared/media_folder.h"
 
 namespace {
@@ -20,7 +20,7 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
 int usageError(const std::string& reason) {
-  std::fprintf(stderr, "%sdrifnox-capture: %s\n", capture::usageText(), reason.c_str());
+  std::fprintf(stderr, "drifnox-capture: %s\n%s", reason.c_str(), capture::usageText());
   return kExitUsage;
 }
 
@@ -33,13 +33,22 @@ int failed(const std::string& error) {
   return kExitFailed;
 }
 
-// Output paths stay where the tool was started when the show runs elsewhere,
-// and name the files themselves rather than links to them.
+// Output paths stay where the tool was started when the show runs elsewhere.
+// Only their folders are resolved: an output that is itself a link stays a
+// link, which findOutputClash refuses.
 void makeOutputsAbsolute(capture::CaptureOptions& options) {
   for (auto* path : {&options.pngDir, &options.wav, &options.video, &options.sheet}) {
+    if (path->empty()) continue;
     std::error_code ignored;
-    if (!path->empty())
-      *path = std::filesystem::weakly_canonical(std::filesystem::absolute(*path), ignored);
+    const std::filesystem::path absolute = std::filesystem::absolute(*path, ignored);
+    const std::filesystem::path name = absolute.lexically_normal().filename();
+    if (name.empty() || name == "." || name == "..") {
+      *path = std::filesystem::weakly_canonical(absolute, ignored);
+    } else {
+      *path =
+          std::filesystem::weakly_canonical(absolute.lexically_normal().parent_path(), ignored) /
+          name;
+    }
   }
 }
 
@@ -61,11 +70,11 @@ bool enterShowDirectory(const std::filesystem::path& dir, std::string& error) {
 
 // A run stopped by a signal removes what it staged and ends by that signal.
 void endIfInterrupted(capture::CaptureOutputs& outputs) {
-  const int signal = capture::interruptingSignal();
+  const int signal = shared::interruptingSignal();
   if (signal == 0) return;
   outputs.abandon();
-  report(std::string(capture::interruptionMessage(signal)) + ": no file was changed");
-  capture::endBySignal(signal);
+  report(std::string(shared::interruptionMessage(signal)) + ": no file was changed");
+  shared::endBySignal(signal);
 }
 
 int runTool(capture::CaptureOptions options) {
@@ -83,7 +92,7 @@ int runTool(capture::CaptureOptions options) {
                       outputs.start(error);
   endIfInterrupted(outputs);
   if (!opened) return failed(error);
-  capture::ProgressMeter progress(options.frames, capture::ProgressMeter::stderrIsTerminal());
+  capture::ProgressMeter progress(options.frames, shared::ProgressLine::stderrIsTerminal());
   capture::runShow({options.frames, options.rate}, outputs.handlers(), &progress, error);
   std::string finishError;
   const bool finished = error.empty() && outputs.finish(finishError);
@@ -92,7 +101,7 @@ int runTool(capture::CaptureOptions options) {
   if (!finished) return failed(finishError);
   // Moved into place all together, or (after a failed move) as far as it got:
   // a signal now waits until the outputs are where they belong.
-  const capture::InterruptionsHeld held;
+  const shared::InterruptionsHeld held;
   if (!outputs.commit(error)) return failed(error);
   return 0;
 }
@@ -100,7 +109,7 @@ int runTool(capture::CaptureOptions options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  capture::handleInterruptions();
+  shared::handleInterruptions();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const auto parsed = capture::parseCommandLine(arguments);
   using Outcome = capture::ParsedCommandLine::Outcome;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "programs/capture/frame_folder.h"
+#include "programs/shared/staged_file.h"
 
 namespace capture {
 namespace {
@@ -67,6 +68,9 @@ std::optional<std::string> findOutputClash(const CaptureOptions& options,
   if (!options.wav.empty()) files.push_back({"--wav", options.wav});
   if (!options.video.empty()) files.push_back({"--video", options.video});
   if (!options.sheet.empty()) files.push_back({"--sheet", options.sheet});
+  for (const Named& file : files) {
+    if (auto linked = shared::linkedOutput(file.path, file.what)) return linked;
+  }
   for (size_t i = 0; i < files.size(); ++i) {
     for (size_t j = i + 1; j < files.size(); ++j) {
       if (samePlace(files[i].path, files[j].path)) {

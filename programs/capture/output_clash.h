@@ -1,5 +1,7 @@
-// Outputs that would overwrite each other, or one of the show's own media
-// files: refused before anything is written. Paths should be absolute.
+// Output files that are symbolic links (a --png folder may be one: its
+// frames may not), would overwrite each other, or one of the
+// show's own media files: refused before anything is written. Paths should
+// be absolute.
 #pragma once
 
 #include <filesystem>

@@ -1,35 +1,28 @@
-// Progress of a long run on standard error: frames done, speed and time
-// left on one line rewritten in place, a few times a second, and only when
-// standard error is a terminal.
+// Progress of a long run: frames done, speed and time left, on the shared
+// progress line (programs/shared/progress_line.h).
 #pragma once
 
-#include <chrono>
 #include <cstdio>
+#include <string>
+
+#include "programs/shared/progress_line.h"
 
 namespace capture {
 
 class ProgressMeter {
  public:
-  using Clock = std::chrono::steady_clock;
-
-  // Shows nothing unless `enabled`; see stderrIsTerminal.
+  // Shows nothing unless `enabled`; see shared::ProgressLine::stderrIsTerminal.
   ProgressMeter(int totalFrames, bool enabled, std::FILE* out = stderr);
 
   void update(int framesDone);
   // Ends the line, if one was shown.
   void finish(int framesDone);
 
-  static bool stderrIsTerminal();
-
  private:
-  void show(int framesDone, Clock::time_point now);
+  std::string text(int framesDone) const;
 
   int total_;
-  bool enabled_;
-  std::FILE* out_;
-  Clock::time_point start_;
-  Clock::time_point lastShown_;
-  bool shown_ = false;
+  shared::ProgressLine line_;
 };
 
 }  // namespace capture

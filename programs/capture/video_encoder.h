@@ -3,13 +3,10 @@
 // is complete before the first frame, so ffmpeg never waits for sound that
 // only later frames would make.
 //
-// ffmpeg never outlives the tool: it runs in a process group of its own
-// (a Ctrl-C at the terminal reaches only the tool, which decides), the tool
-// kills that group on SIGINT, SIGTERM and SIGHUP and whenever the encode is
-// abandoned, and the kernel kills ffmpeg if the tool dies any other way.
+// ffmpeg never outlives the tool: it runs as a shared::ChildProcess, in a
+// process group of its own that the tool kills on SIGINT, SIGTERM and SIGHUP
+// and whenever the encode is abandoned.
 #pragma once
-
-#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +14,7 @@
 
 #include "programs/capture/ffmpeg_command.h"
 #include "programs/capture/rgb_frame.h"
+#include "programs/shared/child_process.h"
 
 namespace capture {
 
@@ -45,7 +43,7 @@ class VideoEncoder {
   void closePipe();
 
   VideoSettings settings_;
-  pid_t child_ = -1;
+  shared::ChildProcess encoder_;
   int framePipe_ = -1;
 };
 

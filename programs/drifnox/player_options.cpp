@@ -2,12 +2,11 @@
 
 #include <charconv>
 #include <optional>
+#include <vector>
 
 namespace sdl {
 
 namespace {
-
-using Outcome = ParsedPlayerCommandLine::Outcome;
 
 std::optional<int> parseInt(const std::string& text) {
   int value = 0;
@@ -51,9 +50,8 @@ bool setDir(std::filesystem::path& field, const std::string& value, std::string&
   return true;
 }
 
-bool takesValue(const std::string& option) {
-  return option == "--dir" || option == "--display" || option == "--rate" || option == "--scale";
-}
+const std::vector<shared::OptionSpec> kOptions = {
+    {"--dir", true}, {"--window", false}, {"--display", true}, {"--rate", true}, {"--scale", true}};
 
 bool applyValue(PlayerOptions& o, const std::string& option, const std::string& value,
                 std::string& reason) {
@@ -63,13 +61,6 @@ bool applyValue(PlayerOptions& o, const std::string& option, const std::string& 
   if (option == "--rate")
     return setInRange(o.device.showRate, option, value, 1, kHighestShowRate, reason);
   return setScale(o.device.scale, value, reason);
-}
-
-ParsedPlayerCommandLine usageError(std::string reason) {
-  ParsedPlayerCommandLine parsed;
-  parsed.outcome = Outcome::UsageError;
-  parsed.reason = std::move(reason);
-  return parsed;
 }
 
 }  // namespace
@@ -95,41 +86,21 @@ const char* playerHelpText() {
          "                  smoothed down to fit; nearest: plain nearest-neighbour;\n"
          "                  integer: the largest whole factor, black borders around it\n"
          "  --help          this text\n"
-         "  --version       the program's version\n";
+         "  --version       the program's version\n"
+         "\n"
+         "An option's value follows it (--rate 75) or an \"=\" (--rate=75); a value\n"
+         "that starts with - takes the \"=\" form. -- ends the options.\n";
 }
 
 ParsedPlayerCommandLine parsePlayerCommandLine(const std::vector<std::string>& arguments) {
-  ParsedPlayerCommandLine parsed;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    std::string option = arguments[i];
-    if (option == "--help" || option == "-h") {
-      parsed.outcome = Outcome::Help;
-      return parsed;
-    }
-    if (option == "--version") {
-      parsed.outcome = Outcome::Version;
-      return parsed;
-    }
-    if (option == "--window") {
-      parsed.options.device.window = true;
-      continue;
-    }
-    std::optional<std::string> value;
-    if (const size_t equals = option.find('=');
-        option.rfind("--", 0) == 0 && equals != option.npos) {
-      value = option.substr(equals + 1);
-      option.resize(equals);
-    }
-    if (!takesValue(option)) return usageError("unknown option \"" + arguments[i] + "\"");
-    if (!value) {
-      if (i + 1 == arguments.size()) return usageError(option + " needs a value");
-      value = arguments[++i];
-    }
-    if (!applyValue(parsed.options, option, *value, parsed.reason)) {
-      return usageError(parsed.reason);
-    }
-  }
-  return parsed;
+  return shared::parseOptionsOnly<PlayerOptions>(
+      arguments, kOptions,
+      [](PlayerOptions& options, const std::string& option, const std::string& value,
+         std::string& reason) {
+        if (option != "--window") return applyValue(options, option, value, reason);
+        options.device.window = true;
+        return true;
+      });
 }
 
 }  // namespace sdl

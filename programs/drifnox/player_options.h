@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/sdl/device_settings.h"
+#include "programs/shared/command_line.h"
 
 namespace sdl {
 
@@ -18,20 +19,15 @@ struct PlayerOptions {
   DeviceSettings device;
 };
 
-struct ParsedPlayerCommandLine {
-  enum class Outcome { Run, Help, Version, UsageError };
-  Outcome outcome = Outcome::Run;
-  PlayerOptions options;
-  std::string reason;  // why it is a usage error
-};
+using ParsedPlayerCommandLine = shared::ParsedLine<PlayerOptions>;
 
 // The usage lines, ending in a newline.
 const char* playerUsageText();
 // What the program does and one line about each option, for --help.
 const char* playerHelpText();
 
-// Reads the arguments after the program name. Options take their value as
-// the next argument or after "=" (--dir=DIR).
+// Reads the arguments after the program name, by the programs' one
+// convention (programs/shared/command_line.h).
 ParsedPlayerCommandLine parsePlayerCommandLine(const std::vector<std::string>& arguments);
 
 }  // namespace sdl

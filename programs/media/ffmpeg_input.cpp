@@ -6,7 +6,25 @@
 #include <sstream>
 #include <system_error>
 
+#include "programs/shared/stale_staging.h"
+
 namespace media {
+
+// Single-file picture and sound formats. Left out on purpose: playlists and
+// manifests (hls, dash), concatenation (concat), numbered sequences of files
+// (image2's patterns, which the bare name below never holds anyway), capture
+// devices, network and generated inputs.
+const char* const kAllowedDemuxers =
+    // pictures
+    "image2,png_pipe,apng,jpeg_pipe,jpegls_pipe,jpegxl_pipe,j2k_pipe,webp_pipe,gif,gif_pipe,"
+    "bmp_pipe,tiff_pipe,ppm_pipe,pgm_pipe,pbm_pipe,pam_pipe,pcx_pipe,psd_pipe,qoi_pipe,sgi_pipe,"
+    "sunrast_pipe,xbm_pipe,xpm_pipe,xwd_pipe,dpx_pipe,exr_pipe,svg_pipe,ico,"
+    // sound, alone or in a video's container
+    "ogg,mp3,flac,wav,w64,aiff,caf,au,aac,ac3,eac3,dts,wv,ape,tta,tak,mpc,mpc8,amr,voc,loas,"
+    "mov,matroska,avi,asf,mpeg,mpegts,flv,nut";
+
+const char* const kTemporaryPrefix = "drifnox-media-";
+
 namespace {
 
 constexpr size_t kMessageLines = 4;
@@ -40,7 +58,8 @@ bool FfmpegInput::open(const std::filesystem::path& source, std::string& error) 
   source_ = source;
   const std::filesystem::path target = std::filesystem::absolute(source, ec);
   std::string pattern =
-      (std::filesystem::temp_directory_path(ec) / "drifnox-media-XXXXXX").string();
+      (std::filesystem::temp_directory_path(ec) / shared::stagingPattern(kTemporaryPrefix))
+          .string();
   if (ec || !mkdtemp(pattern.data())) {
     error = "cannot make a temporary folder for ffmpeg's input";
     return false;
@@ -55,18 +74,43 @@ bool FfmpegInput::open(const std::filesystem::path& source, std::string& error) 
   return true;
 }
 
+int removeStaleTemporaries() {
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+  return ec ? 0 : shared::removeStaleStaging(folder, kTemporaryPrefix);
+}
+
 std::vector<std::string> FfmpegInput::inputArguments() const {
-  return {"-protocol_whitelist", "file", "-i", "file:" + link_.string()};
+  return {"-protocol_whitelist", "file", "-format_whitelist",
+          kAllowedDemuxers,      "-i",   "file:" + link_.filename().string()};
+}
+
+ProgramLimits FfmpegInput::limits(std::chrono::seconds timeLimit) const {
+  return {timeLimit, folder_};
 }
 
 std::string FfmpegInput::messageOf(const ProgramResult& result, const std::string& wanted) const {
-  if (!result.started) return result.failure;
+  if (!result.started || result.timedOut || result.interruptedBy != 0) {
+    return source_.string() + ": " + result.failure;
+  }
   if (result.errors.find("matches no streams") != std::string::npos) {
     return source_.string() + ": ffmpeg finds no " + wanted + " in it";
   }
+  // "[hls @ 0x...] Format not on whitelist '...'"
+  const size_t refused = result.errors.find("Format not on whitelist");
+  if (refused != std::string::npos) {
+    const size_t open = result.errors.rfind('[', refused);
+    const size_t at = result.errors.find(" @", open == std::string::npos ? 0 : open);
+    const std::string format = open != std::string::npos && at < refused
+                                   ? " (" + result.errors.substr(open + 1, at - open - 1) + ")"
+                                   : "";
+    return source_.string() + ": ffmpeg reads it as a format" + format +
+           " that drifnox-media does not open: only a " + wanted +
+           " held in the one file, not a playlist or a list of other files";
+  }
   std::string text = result.errors;
-  replaceAll(text, "file:" + link_.string(), source_.string());
-  replaceAll(text, link_.string(), source_.string());
+  replaceAll(text, "file:" + link_.filename().string(), link_.filename().string());
+  replaceAll(text, link_.filename().string(), source_.string());
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {

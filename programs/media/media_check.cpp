@@ -218,7 +218,10 @@ int runCheck(const std::string& dir, std::FILE* out) {
     std::fprintf(out, "%s: %s.\n", f.name, f.description.c_str());
     if (f.asMeant) continue;
     std::fprintf(out, "  problem: %s.\n", f.problem.c_str());
-    if (f.inTheWay) {
+    // A file not named on the command line keeps what DIR holds: one that
+    // cannot be kept must go before the sample takes its place.
+    std::error_code ec;
+    if (f.inTheWay || (!f.keep && std::filesystem::is_regular_file(folder / f.name, ec))) {
       std::fprintf(out, "  fix: move %s out of the way, then: %s\n",
                    shellWord((folder / f.name).string()).c_str(), fix.c_str());
     } else {

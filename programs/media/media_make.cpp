@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -15,9 +16,9 @@
 #include "programs/media/media_limits.h"
 #include "programs/media/media_probe.h"
 #include "programs/media/picture_convert.h"
-#include "programs/media/program_run.h"
-#include "programs/media/progress_line.h"
 #include "programs/media/tune_convert.h"
+#include "programs/shared/child_process.h"
+#include "programs/shared/progress_line.h"
 #include "samples/sample_media.h"
 #include "samples/show_format.h"
 
@@ -47,6 +48,21 @@ bool plainInput(const std::string& file, std::string& error) {
   return false;
 }
 
+// "drifnox-media: converting song.flac: 1:05 of 3:20 (33 %)".
+std::string conversionText(const std::string& source, double seconds,
+                           const std::optional<double>& total) {
+  const long whole = std::lround(std::floor(seconds));
+  char text[64];
+  std::snprintf(text, sizeof text, ": %ld:%02ld", whole / 60, whole % 60);
+  std::string line = "drifnox-media: converting " + source + text;
+  if (total && *total > 0) {
+    std::snprintf(text, sizeof text, " of %ld:%02ld (%3.0f %%)", std::lround(*total) / 60,
+                  std::lround(*total) % 60, std::min(100.0, 100 * seconds / *total));
+    line += text;
+  }
+  return line;
+}
+
 class Maker {
  public:
   explicit Maker(const MediaOptions& options) : options_(options) {}
@@ -70,7 +86,7 @@ class Maker {
     const std::filesystem::path* ffmpeg = program("ffmpeg", source, error);
     if (!ffmpeg) return false;
     std::optional<double> total;
-    bool showProgress = ProgressLine::stderrIsTerminal();
+    bool showProgress = shared::ProgressLine::stderrIsTerminal();
     if (showProgress) {
       if (const auto* ffprobe = program("ffprobe", source, error)) {
         total = probeDuration(*ffprobe, source);
@@ -80,12 +96,18 @@ class Maker {
       if (total) total = std::min(*total, longest);
       showProgress = !total || *total >= kLongTuneSeconds;
     }
-    ProgressLine progress(source, total, showProgress);
+    // A tune known to be long shows its progress from the start.
+    shared::ProgressLine progress(showProgress, std::chrono::milliseconds(0));
+    double done = 0;
     std::string note;
     const bool converted = convertTune(
-        *ffmpeg, source, [&progress](double seconds) { progress.update(seconds); }, out.bytes, note,
-        error);
-    progress.finish();
+        *ffmpeg, source,
+        [&](double seconds) {
+          done = seconds;
+          if (progress.due()) progress.show(conversionText(source, seconds, total));
+        },
+        out.bytes, note, error);
+    progress.finish(conversionText(source, done, total));
     if (!note.empty()) std::fprintf(stderr, "drifnox-media: %s\n", note.c_str());
     if (!converted) return false;
     out.made = source + ", converted to " + std::to_string(kShowTuneRate) + " Hz mono Ogg Vorbis";
@@ -102,7 +124,7 @@ class Maker {
   const std::filesystem::path* program(const std::string& name, const std::string& source,
                                        std::string& error) {
     auto& found = name == "ffmpeg" ? ffmpeg_ : ffprobe_;
-    if (!found) found = findOnPath(name).value_or(std::filesystem::path());
+    if (!found) found = shared::findOnPath(name).value_or(std::filesystem::path());
     if (found->empty()) {
       error = source + ": converting it needs " + name +
               ", which is not installed here (Debian package ffmpeg)";
@@ -118,10 +140,28 @@ class Maker {
 
 }  // namespace
 
+std::vector<std::string> filesToWrite(const MediaOptions& options) {
+  const std::optional<std::string>* given[] = {&options.ka, &options.lo, &options.tune};
+  std::vector<std::string> names;
+  for (int i = 0; i < 3; ++i) {
+    std::error_code ec;
+    // A file DIR holds (or a link to one) stays unless the user names another.
+    if (*given[i] || !std::filesystem::is_regular_file(
+                         std::filesystem::path(options.dir) / kMediaNames[i], ec)) {
+      names.push_back(kMediaNames[i]);
+    }
+  }
+  return names;
+}
+
 bool makeMedia(const MediaOptions& options, std::vector<NamedFile>& files,
                std::vector<std::string>& errors) {
   Maker maker(options);
-  files = {{"ka.jp", {}}, {"lo.jp", {}}, {"music.ogg", {}}};
+  files = {{kMediaNames[0], {}}, {kMediaNames[1], {}}, {kMediaNames[2], {}}};
+  const std::vector<std::string> wanted = filesToWrite(options);
+  const auto isWanted = [&wanted](const std::string& name) {
+    return std::find(wanted.begin(), wanted.end(), name) != wanted.end();
+  };
   // The user's files first, each of them even when another fails, so every
   // problem is told at once.
   std::string error;
@@ -133,13 +173,14 @@ bool makeMedia(const MediaOptions& options, std::vector<NamedFile>& files,
   }
   if (options.tune && !maker.tune(*options.tune, files[2], error)) errors.push_back(error);
   if (!errors.empty()) return false;
-  // Then our samples for the rest, side by side.
+  // Then our samples for what DIR lacks, side by side.
   std::vector<std::future<std::vector<uint8_t>>> samples;
   const std::optional<std::string>* given[] = {&options.ka, &options.lo, &options.tune};
   std::vector<uint8_t> (*const makers[])() = {sampleKa, sampleLo, sampleMusic};
   for (int i = 0; i < 3; ++i) {
-    samples.push_back(*given[i] ? std::future<std::vector<uint8_t>>()
-                                : std::async(std::launch::async, makers[i]));
+    samples.push_back(*given[i] || !isWanted(files[i].name)
+                          ? std::future<std::vector<uint8_t>>()
+                          : std::async(std::launch::async, makers[i]));
   }
   for (int i = 0; i < 3; ++i) {
     if (samples[i].valid()) {
@@ -147,6 +188,9 @@ bool makeMedia(const MediaOptions& options, std::vector<NamedFile>& files,
       files[i].made = "our sample";
     }
   }
+  files.erase(std::remove_if(files.begin(), files.end(),
+                             [&](const NamedFile& file) { return !isWanted(file.name); }),
+              files.end());
   return true;
 }
 

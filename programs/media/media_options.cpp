@@ -1,139 +1,107 @@
 #include "programs/media/media_options.h"
 
 #include <cstdlib>
-#include <functional>
 #include <utility>
 #include <vector>
+
+#include "programs/shared/command_line.h"
 
 namespace media {
 namespace {
 
-struct Parser {
-  MediaOptions& options;
-  std::string& error;
-  std::vector<std::string> dirs;
-  bool check = false;
+const std::vector<shared::OptionSpec> kOptions = {{"--ka", true},    {"--lo", true},
+                                                  {"--tune", true},  {"--fit", true},
+                                                  {"--focus", true}, {"--check", false}};
 
-  bool fail(const std::string& message) {
-    error = message;
-    return false;
-  }
-
-  // Stores the value of an option that takes a file, once.
-  bool setFile(std::optional<std::string>& slot, const std::string& option,
-               const std::string& value) {
-    if (slot) return fail(option + " is given twice");
-    if (value.empty()) return fail(option + " needs a file");
+// Stores the value of an option that takes a file, once.
+bool setFile(std::optional<std::string>& slot, const std::string& option, const std::string& value,
+             std::string& error) {
+  if (slot) {
+    error = option + " is given twice";
+  } else if (value.empty()) {
+    error = option + " needs a file";
+  } else {
     slot = value;
-    return true;
   }
+  return error.empty();
+}
 
-  bool setFit(const std::string& value) {
-    if (value == "cover") {
-      options.fit = Fit::Cover;
-    } else if (value == "contain") {
-      options.fit = Fit::Contain;
-    } else {
-      return fail("--fit is cover or contain, not '" + value + "'");
-    }
-    return true;
+bool setFit(Fit& fit, const std::string& value, std::string& error) {
+  if (value == "cover") {
+    fit = Fit::Cover;
+  } else if (value == "contain") {
+    fit = Fit::Contain;
+  } else {
+    error = "--fit is cover or contain, not '" + value + "'";
   }
+  return error.empty();
+}
 
-  // left/top, centre, right/bottom, or a percentage from the left or top.
-  bool setFocus(const std::string& value) {
-    static const std::pair<const char*, double> names[] = {
-        {"left", 0}, {"top", 0}, {"centre", 0.5}, {"center", 0.5}, {"right", 1}, {"bottom", 1}};
-    for (const auto& [name, focus] : names) {
-      if (value == name) {
-        options.focus = focus;
-        return true;
-      }
-    }
-    std::string number = value;
-    if (!number.empty() && number.back() == '%') number.pop_back();
-    char* end = nullptr;
-    const double percent = std::strtod(number.c_str(), &end);
-    if (number.empty() || *end != '\0' || !(percent >= 0 && percent <= 100)) {
-      return fail("--focus is left, centre, right (top, bottom) or a percentage 0-100, not '" +
-                  value + "'");
-    }
-    options.focus = percent / 100;
-    return true;
-  }
-
-  // One option with its value; `next` yields the following word when the
-  // value is not joined with '='.
-  bool option(const std::string& name, const std::optional<std::string>& joined,
-              const std::function<std::optional<std::string>()>& next) {
-    const bool takesValue = name == "--ka" || name == "--lo" || name == "--tune" ||
-                            name == "--fit" || name == "--focus";
-    if (!takesValue && joined) return fail(name + " takes no value");
-    std::optional<std::string> value = joined;
-    if (takesValue && !value) value = next();
-    if (takesValue && !value) return fail(name + " needs a value");
-    if (name == "--ka") return setFile(options.ka, name, *value);
-    if (name == "--lo") return setFile(options.lo, name, *value);
-    if (name == "--tune") return setFile(options.tune, name, *value);
-    if (name == "--fit") return setFit(*value);
-    if (name == "--focus") return setFocus(*value);
-    if (name == "--check") {
-      check = true;
+// left/top, centre, right/bottom, or a percentage from the left or top.
+bool setFocus(double& focus, const std::string& value, std::string& error) {
+  static const std::pair<const char*, double> names[] = {
+      {"left", 0}, {"top", 0}, {"centre", 0.5}, {"center", 0.5}, {"right", 1}, {"bottom", 1}};
+  for (const auto& [name, place] : names) {
+    if (value == name) {
+      focus = place;
       return true;
     }
-    return fail("unknown option " + name);
   }
-};
+  std::string number = value;
+  if (!number.empty() && number.back() == '%') number.pop_back();
+  char* end = nullptr;
+  const double percent = std::strtod(number.c_str(), &end);
+  if (number.empty() || *end != '\0' || !(percent >= 0 && percent <= 100)) {
+    error =
+        "--focus is left, centre, right (top, bottom) or a percentage 0-100, not '" + value + "'";
+    return false;
+  }
+  focus = percent / 100;
+  return true;
+}
+
+bool applyOption(MediaOptions& options, const std::string& name, const std::string& value,
+                 bool& check, std::string& error) {
+  if (name == "--ka") return setFile(options.ka, name, value, error);
+  if (name == "--lo") return setFile(options.lo, name, value, error);
+  if (name == "--tune") return setFile(options.tune, name, value, error);
+  if (name == "--fit") return setFit(options.fit, value, error);
+  if (name == "--focus") return setFocus(options.focus, value, error);
+  check = true;  // --check
+  return true;
+}
 
 }  // namespace
 
 bool parseMediaOptions(int argc, const char* const* argv, MediaOptions& options,
                        std::string& error) {
   options = MediaOptions{};
-  std::vector<std::string> words(argv + 1, argv + argc);
-  // --help and --version stand alone and win over anything else.
-  for (const std::string& word : words) {
-    if (word == "--") break;
-    if (word == "--help" || word == "-h") {
-      options.mode = MediaOptions::Mode::Help;
-      return true;
-    }
-    if (word == "--version") {
-      options.mode = MediaOptions::Mode::Version;
-      return true;
-    }
-  }
-  Parser parser{options, error, {}};
-  bool onlyDirs = false;
-  for (size_t i = 0; i < words.size(); ++i) {
-    const std::string& word = words[i];
-    if (onlyDirs || word.empty() || word[0] != '-' || word == "-") {
-      parser.dirs.push_back(word);
-      continue;
-    }
-    if (word == "--") {
-      onlyDirs = true;
-      continue;
-    }
-    const size_t equals = word.find('=');
-    const std::string name = word.substr(0, equals);
-    const std::optional<std::string> joined =
-        equals == std::string::npos ? std::nullopt : std::optional(word.substr(equals + 1));
-    auto next = [&]() -> std::optional<std::string> {
-      if (i + 1 >= words.size()) return std::nullopt;
-      return words[++i];
-    };
-    if (!parser.option(name, joined, next)) return false;
-  }
-  if (parser.dirs.size() != 1) {
-    error = parser.dirs.empty() ? "no DIR given" : "only one DIR, please";
+  error.clear();
+  shared::CommandLine line;
+  if (const auto why = shared::splitCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                                                kOptions, line)) {
+    error = *why;
     return false;
   }
-  if (parser.dirs[0].empty()) {
+  if (line.answer != shared::CommandLine::Answer::Run) {
+    options.mode = line.answer == shared::CommandLine::Answer::Help ? MediaOptions::Mode::Help
+                                                                    : MediaOptions::Mode::Version;
+    return true;
+  }
+  bool check = false;
+  for (const auto& [name, value] : line.options) {
+    if (!applyOption(options, name, value, check, error)) return false;
+  }
+  if (line.operands.size() != 1) {
+    error = line.operands.empty() ? "no DIR given" : "only one DIR, please";
+    return false;
+  }
+  if (line.operands[0].empty()) {
     error = "DIR is empty";
     return false;
   }
-  options.dir = parser.dirs[0];
-  if (parser.check) {
+  options.dir = line.operands[0];
+  if (check) {
     if (options.ka || options.lo || options.tune) {
       error = "--check takes only DIR";
       return false;
@@ -150,11 +118,12 @@ const char* mediaUsage() {
 }
 
 const char* mediaHelp() {
-  return "Writes the intro's three files into DIR (made if needed): ka.jp and lo.jp,\n"
+  return "Fills DIR (made if needed) with the intro's three files: ka.jp and lo.jp,\n"
          "the two pictures, and music.ogg, the tune. A file you give is converted\n"
-         "with ffmpeg so the intro shows or plays it as you meant; a file you don't\n"
-         "give is our sample, generated from code. All three are written, or, if\n"
-         "any of them fails, none.\n"
+         "with ffmpeg so the intro shows or plays it as you meant. A file you don't\n"
+         "give keeps what DIR holds; only one DIR lacks becomes our sample,\n"
+         "generated from code. Every file is written, or, if any of them fails,\n"
+         "none; a file that is a symbolic link is never written through.\n"
          "\n"
          "  --ka FILE     the first picture (any format ffmpeg reads: JPEG, PNG,\n"
          "                WebP, GIF, BMP, TIFF...), turned upright and fitted to\n"
@@ -173,6 +142,10 @@ const char* mediaHelp() {
          "                three are used as meant, 1 otherwise\n"
          "  --help        this text\n"
          "  --version     the version\n"
+         "\n"
+         "An option's value follows it (--fit contain) or an \"=\" (--fit=contain);\n"
+         "a value that starts with - takes the \"=\" form. -- ends the options: a DIR\n"
+         "that starts with - comes after it.\n"
          "\n"
          "The intro shows columns 0-499 and rows 0-599 of each picture and plays\n"
          "any tune at 11025 stereo frames a second. A file that already suits it\n"

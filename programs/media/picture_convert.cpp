@@ -101,7 +101,8 @@ bool convertPicture(const std::filesystem::path& ffmpeg, const std::filesystem::
 
   PpmReader reader;
   const ProgramResult result = runProgram(
-      ffmpeg, arguments, [&](const uint8_t* data, size_t size) { return reader.take(data, size); });
+      ffmpeg, arguments, [&](const uint8_t* data, size_t size) { return reader.take(data, size); },
+      nullptr, input.limits(kConversionTimeLimit));
   if (reader.refused) {
     error = source.string() + ": scaled to cover 500 x 600 it would take more than " +
             std::to_string(kMostScaledBytes >> 20) + " MiB (is it very long and narrow?)";

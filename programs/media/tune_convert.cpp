@@ -185,9 +185,11 @@ bool convertTune(const std::filesystem::path& ffmpeg, const std::filesystem::pat
     if (onProgress) onProgress(static_cast<double>(feed.total()) / kShowTuneRate);
     return more;
   };
-  const ProgramResult result =
-      ownDecode ? runProgram(ffmpeg, rawArguments(vorbis, *layout), onOutput, &vorbis.pcm)
-                : runProgram(ffmpeg, fileArguments(input), onOutput);
+  const ProgramResult result = ownDecode
+                                   ? runProgram(ffmpeg, rawArguments(vorbis, *layout), onOutput,
+                                                &vorbis.pcm, input.limits(kConversionTimeLimit))
+                                   : runProgram(ffmpeg, fileArguments(input), onOutput, nullptr,
+                                                input.limits(kConversionTimeLimit));
   // A cut tune stopped ffmpeg itself.
   if (feed.cut()) {
     note = tuneCutNote(source);
@@ -214,10 +216,13 @@ std::optional<double> probeDuration(const std::filesystem::path& ffprobe,
   arguments.insert(arguments.end(), {"-show_entries", "format=duration", "-of",
                                      "default=noprint_wrappers=1:nokey=1"});
   std::string text;
-  const ProgramResult result = runProgram(ffprobe, arguments, [&text](const uint8_t* d, size_t n) {
-    text.append(reinterpret_cast<const char*>(d), n);
-    return text.size() < 256;
-  });
+  const ProgramResult result = runProgram(
+      ffprobe, arguments,
+      [&text](const uint8_t* d, size_t n) {
+        text.append(reinterpret_cast<const char*>(d), n);
+        return text.size() < 256;
+      },
+      nullptr, input.limits(kProbeTimeLimit));
   if (result.exitCode != 0) return std::nullopt;
   char* end = nullptr;
   const double seconds = std::strtod(text.c_str(), &end);

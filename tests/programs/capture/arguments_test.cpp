@@ -14,7 +14,7 @@ namespace capture_test {
 namespace {
 
 const char* const kUsageLine =
-    "drifnox-capture [--dir DIR] [--frames N] [--rate HZ] [--png OUTDIR] [--at LIST]\n";
+    "usage: drifnox-capture [--dir DIR] [--frames N] [--rate HZ] [--png OUTDIR]\n";
 
 using ArgumentsTest = CaptureTest;
 
@@ -48,9 +48,11 @@ TEST_F(ArgumentsTest, BadOptionsAndUnwritableOutputsAreRefusedBeforeTheShow) {
       {{"--loud"}, 2, "--loud"},
       {{"--frames"}, 2, "--frames"},
       // A path left out: the next option is not taken for it.
-      {{"--png", "--frames", "10"}, 2, "--png wants a path, not \"--frames\""},
-      {{"--dir", "--wav", wav}, 2, "--dir wants a path, not \"--wav\""},
-      {{"--wav", "-x.wav"}, 2, "as ./-x.wav"},
+      {{"--png", "--frames", "10"},
+       2,
+       "--png needs a value, and \"--frames\" is taken for an option"},
+      {{"--dir", "--wav", wav}, 2, "--dir needs a value, and \"--wav\" is taken for an option"},
+      {{"--wav", "-x.wav"}, 2, "write --wav=VALUE for a value that starts with -"},
       {{"--sheet", "s.png", "--sheet-shrink", "0"}, 2, "--sheet-shrink"},
       {{"--sheet", "s.png", "--sheet-shrink", "9"}, 2, "--sheet-shrink"},
       {{"--wav", wav, "--sheet-shrink", "2"}, 2, "--sheet-shrink sizes the thumbnails of --sheet"},
@@ -117,7 +119,7 @@ TEST_F(ArgumentsTest, OutputsThatWouldOverwriteEachOtherOrTheMediaAreRefused) {
        "same file"},
       {{"--wav", (dir / "link.wav").string(), "--sheet", (dir / "old.wav").string()},
        2,
-       "same file"},
+       "is a symbolic link"},
       {{"--wav", (dir / "hard.wav").string(), "--sheet", (dir / "old.wav").string()},
        2,
        "same file"},

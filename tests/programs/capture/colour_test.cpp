@@ -9,8 +9,8 @@
 #include <cmath>
 #include <random>
 
+#include "bench/sample_folder.h"
 #include "programs/capture/yuv_frame.h"
-#include "samples/sample_media.h"
 #include "tests/programs/capture/capture_fixture.h"
 #include "tests/programs/capture/media_readers.h"
 #include "tests/programs/capture/tool_runner.h"
@@ -232,8 +232,8 @@ TEST_F(ColourVideoTest, AnMp4IsTaggedWithItsMatrixAndDecodesByTheTagsToThePngCap
   constexpr int kFrame = 800;  // the pictures in full
   // The sample media's pictures, in saturated colours where matrices differ.
   const auto sampleMedia = output("sample");
-  std::string error;
-  ASSERT_TRUE(media::writeSampleMedia(sampleMedia, error)) << error;
+  bench::writeSampleFolder(sampleMedia);
+  ASSERT_TRUE(std::filesystem::exists(sampleMedia / "ka.jp"));
   struct Case {
     const char* size;
     ColourMatrix matrix;

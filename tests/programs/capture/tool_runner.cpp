@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include "programs/shared/child_process.h"
+
 namespace capture_test {
 namespace {
 
@@ -94,14 +96,7 @@ ProgramRun runCapture(const std::vector<std::string>& arguments, const RunSettin
 }
 
 bool onPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path ? path : "");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    const auto candidate = std::filesystem::path(folder.empty() ? "." : folder) / name;
-    if (access(candidate.c_str(), X_OK) == 0) return true;
-  }
-  return false;
+  return shared::findOnPath(name).has_value();
 }
 
 std::vector<uint8_t> readBytes(const std::filesystem::path& path) {

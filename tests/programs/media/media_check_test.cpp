@@ -99,7 +99,12 @@ TEST_P(Check, TellsWhatTheIntroDoesAndHowToFixIt) {
   }
   ASSERT_GE(advice.size(), 2u) << run.out;
   EXPECT_EQ(advice[0].rfind("  problem: ", 0), 0u) << run.out;
-  const std::string fixPrefix = "  fix: drifnox-media ";
+  // A file that cannot be used is moved away first: the samples fill only
+  // what DIR lacks.
+  const std::string moveFirst =
+      "  fix: move show/" + std::string(c.file) + " out of the way, then: ";
+  const bool move = advice[1].rfind(moveFirst, 0) == 0;
+  const std::string fixPrefix = move ? moveFirst + "drifnox-media " : "  fix: drifnox-media ";
   ASSERT_EQ(advice[1].rfind(fixPrefix, 0), 0u) << run.out;
   // A fix that converts the file in its own place says so.
   ASSERT_GE(advice.size(), 3u) << run.out;
@@ -111,6 +116,7 @@ TEST_P(Check, TellsWhatTheIntroDoesAndHowToFixIt) {
   if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed to run the fix";
   const auto original = readBytes(fs::path("show") / c.file);
   const auto keptPicture = readBytes("show/ka.jp"), keptTune = readBytes("show/music.ogg");
+  if (move) fs::rename(fs::path("show") / c.file, "moved-away");
   const ToolRun fix = runTool(advice[1].substr(fixPrefix.size()));
   ASSERT_EQ(fix.status, 0) << advice[1] << "\n" << fix.errors;
   const ToolRun again = runTool("--check show");

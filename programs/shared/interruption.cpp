@@ -1,4 +1,4 @@
-#include "programs/capture/interruption.h"
+#include "programs/shared/interruption.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 
-namespace capture {
+namespace shared {
 namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -86,4 +86,4 @@ InterruptionsHeld::~InterruptionsHeld() {
   pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
 }
 
-}  // namespace capture
+}  // namespace shared

@@ -1,14 +1,22 @@
-// SIGINT, SIGTERM and SIGHUP end a run cleanly. The handler only notes the
-// signal and kills the encoder's process group, so that a write to it or a
-// wait for it returns at once; the run stops at its next frame, removes all
-// it staged, and the tool then ends by the same signal. A signal ignored when
-// the tool starts (nohup) stays ignored.
+// SIGINT, SIGTERM and SIGHUP end a run of drifnox-capture or drifnox-media
+// cleanly. The handler only notes the signal and kills the running child's
+// process group (child_process.h), so that a write to it, a read from it or
+// a wait for it returns at once; the run stops at its next step, removes all
+// it staged, says what it did, and the tool then ends by the same signal. A
+// signal ignored when the tool starts (nohup) stays ignored.
+//
+// The player (`drifnox`) takes the same three signals its own way, in its
+// device (platform/sdl/end_signals.h): there a signal is the show's end
+// request, read by the keyboard snapshot, and a thread waiting for it closes
+// a message box that is up. That belongs to the back end, which the
+// programs' room sits above, and it must not cut blocking calls short as
+// these handlers do; so the two stay apart.
 #pragma once
 
 #include <signal.h>
 #include <sys/types.h>
 
-namespace capture {
+namespace shared {
 
 // Installs the handlers; call before any thread starts.
 void handleInterruptions();
@@ -39,4 +47,4 @@ class InterruptionsHeld {
   sigset_t saved_;
 };
 
-}  // namespace capture
+}  // namespace shared

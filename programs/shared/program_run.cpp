@@ -1,19 +1,20 @@
-#include "programs/media/program_run.h"
+#include "programs/shared/program_run.h"
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 
-extern char** environ;
+#include "programs/shared/child_process.h"
+#include "programs/shared/interruption.h"
 
-namespace media {
+namespace shared {
 namespace {
 
 constexpr size_t kKeptErrorBytes = 64 * 1024;
@@ -55,28 +56,6 @@ class Pipe {
   int ends_[2];
 };
 
-pid_t spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-            const Pipe* input, const Pipe& output, const Pipe& errors, int& failure) {
-  std::vector<std::string> words{program.string()};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (input) {
-    posix_spawn_file_actions_adddup2(&actions, input->readEnd(), STDIN_FILENO);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  }
-  posix_spawn_file_actions_adddup2(&actions, output.writeEnd(), STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, errors.writeEnd(), STDERR_FILENO);
-  pid_t child = -1;
-  failure = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return failure == 0 ? child : -1;
-}
-
 void keepTail(std::string& kept, const uint8_t* data, size_t size) {
   kept.append(reinterpret_cast<const char*>(data), size);
   if (kept.size() > kKeptErrorBytes) kept.erase(0, kept.size() - kKeptErrorBytes);
@@ -100,75 +79,83 @@ void feedInput(Exchange& x) {
   if (x.written == x.inputBytes->size() || (wrote < 0 && !retry)) x.input->closeWrite();
 }
 
-}  // namespace
-
-std::optional<std::filesystem::path> findOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  if (!path) return std::nullopt;
-  const std::string folders = path;
-  size_t start = 0;
-  while (start <= folders.size()) {
-    size_t end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    const std::string folder = folders.substr(start, end - start);
-    const std::filesystem::path candidate =
-        std::filesystem::path(folder.empty() ? "." : folder) / name;
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(candidate, ec) && access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
-    }
-    start = end + 1;
-  }
-  return std::nullopt;
+// Milliseconds to wait in poll: until the deadline, or for ever without one.
+int pollTimeout(const std::optional<std::chrono::steady_clock::time_point>& deadline) {
+  if (!deadline) return -1;
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+  return static_cast<int>(std::clamp<int64_t>(left.count(), 0, 60 * 60 * 1000));
 }
+
+}  // namespace
 
 ProgramResult runProgram(const std::filesystem::path& program,
                          const std::vector<std::string>& arguments,
                          const std::function<bool(const uint8_t*, size_t)>& onOutput,
-                         const std::vector<uint8_t>* input) {
+                         const std::vector<uint8_t>* input, const ProgramLimits& limits) {
   ProgramResult result;
-  // A program that stops reading its input must not end us with SIGPIPE.
-  std::signal(SIGPIPE, SIG_IGN);
   Pipe inputPipe, output, errors;
   if (!inputPipe.made() || !output.made() || !errors.made()) {
     result.failure = systemError("cannot make a pipe", errno);
     return result;
   }
-  int failure = 0;
-  const pid_t child =
-      spawn(program, arguments, input ? &inputPipe : nullptr, output, errors, failure);
+  ChildProcess child;
+  ChildSettings settings;
+  settings.input = input ? inputPipe.readEnd() : -1;
+  settings.output = output.writeEnd();
+  settings.errors = errors.writeEnd();
+  settings.folder = limits.folder;
+  const int failure = child.start(program, arguments, settings);
   inputPipe.closeRead();
   output.closeWrite();
   errors.closeWrite();
   if (!input) inputPipe.closeWrite();
-  if (child < 0) {
+  if (failure != 0) {
     result.failure = systemError("cannot run " + program.string(), failure);
     return result;
   }
   result.started = true;
   if (input) fcntl(inputPipe.writeEnd(), F_SETFL, O_NONBLOCK);
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  if (limits.timeLimit) deadline = std::chrono::steady_clock::now() + *limits.timeLimit;
 
   Exchange x{&inputPipe, input, 0};
   std::vector<uint8_t> buffer(1 << 16);
   bool stopped = false;
+  // Stops the program; what it wrote is still read to the pipes' end.
+  const auto stop = [&] {
+    stopped = true;
+    inputPipe.closeWrite();
+    child.kill();
+  };
   while (output.readEnd() >= 0 || errors.readEnd() >= 0) {
     pollfd fds[3] = {{output.readEnd(), POLLIN, 0},
                      {errors.readEnd(), POLLIN, 0},
                      {inputPipe.writeEnd(), POLLOUT, 0}};
-    if (poll(fds, 3, -1) < 0) {
-      if (errno == EINTR) continue;
+    const int ready = poll(fds, 3, stopped ? -1 : pollTimeout(deadline));
+    if (ready < 0 && errno != EINTR) {
       result.failure = systemError("cannot wait for " + program.string(), errno);
-      kill(child, SIGTERM);
+      stop();
       break;
     }
+    if (!stopped && interruptingSignal() != 0) {
+      result.interruptedBy = interruptingSignal();
+      result.failure = interruptionMessage(result.interruptedBy);
+      stop();
+    }
+    if (!stopped && ready == 0) {
+      result.timedOut = true;
+      result.failure = program.filename().string() + " ran past its time limit of " +
+                       std::to_string(limits.timeLimit->count() / 1000) + " s and was stopped";
+      stop();
+    }
+    if (ready <= 0) continue;
     ssize_t got = 0;
     if (fds[0].revents != 0) {
       if (!readSome(output.readEnd(), buffer, got)) {
         output.closeRead();
       } else if (!stopped && !onOutput(buffer.data(), static_cast<size_t>(got))) {
-        stopped = true;
-        inputPipe.closeWrite();
-        kill(child, SIGTERM);
+        stop();
       }
     }
     if (fds[1].revents != 0) {
@@ -180,11 +167,14 @@ ProgramResult runProgram(const std::filesystem::path& program,
     }
     if (fds[2].revents != 0 && inputPipe.writeEnd() >= 0) feedInput(x);
   }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  // The handler may have killed the program before poll saw the signal.
+  if (!stopped && interruptingSignal() != 0) {
+    result.interruptedBy = interruptingSignal();
+    result.failure = interruptionMessage(result.interruptedBy);
   }
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const ChildExit exit = child.wait();
+  result.exitCode = exit.exited ? exit.code : -1;
   return result;
 }
 
-}  // namespace media
+}  // namespace shared
