@@ -2,7 +2,7 @@
 """check-layers.py: every #include of the show, the platform, the programs and
 the samples keeps to its layer.
 
-The rules are the README's "Layers, and who may include whom":
+The rules are docs/HACKING.md's "Layers, and who may include whom":
   state/                        only itself
   effect/, captions/, music/    themselves, state/ and platform/runtime.h
   intro/                        the show's folders and platform/runtime.h
