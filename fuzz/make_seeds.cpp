@@ -10,6 +10,7 @@
 
 #include "tests/support/jpeg_forge.h"
 #include "tests/support/ogg_pages.h"
+#include "tests/support/vorbis_forge.h"
 #include "tools/media/jpeg_encode.h"
 #include "tools/media/tune.h"
 #include "tools/media/vorbis_encode.h"
@@ -71,6 +72,11 @@ void tunes(const fs::path& dir) {
   chained.insert(chained.end(), second.begin(), second.end());
   write(dir, "chained.ogg", chained);
   write(dir, "stated-longer.ogg", support::withLastGranule(mono, 1073741000));
+  write(dir, "forged.ogg", support::forgeVorbis({.silentPackets = 40}));
+  int n = 0;
+  for (const support::ForgedCase& c : support::hugeCodebookCases()) {
+    write(dir, "huge-codebooks-" + std::to_string(++n) + ".ogg", c.bytes);
+  }
 }
 
 void frameLists(const fs::path& dir) {

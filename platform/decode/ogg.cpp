@@ -9,6 +9,8 @@
 #include <new>
 #include <utility>
 
+#include "platform/decode/ogg_scan.h"
+
 namespace decode {
 namespace {
 
@@ -97,97 +99,10 @@ void decodeInto(OggVorbis_File& vf, std::vector<uint8_t>& pcm, size_t limit) {
   pcm.resize(std::min(pos, limit));
 }
 
-// The link whose serial number a page carries, or -1 for a page of no link
-// (the decoder skips those too). Pages come link after link, so the current
-// link and the next are tried first.
-long linkOf(OggVorbis_File& vf, long links, long current, int serial) {
-  for (long i : {current, current + 1}) {
-    if (i >= 0 && i < links && ov_serialnumber(&vf, static_cast<int>(i)) == serial) return i;
-  }
-  for (long i = 0; i < links; ++i) {
-    if (ov_serialnumber(&vf, static_cast<int>(i)) == serial) return i;
-  }
-  return -1;
-}
-
-// What the stream's packets can decode to, in bytes of interleaved PCM: each
-// audio packet completes (previous block + its block) / 4 samples per
-// channel, the count the decoder itself uses. The packets have to be there,
-// so unlike the stated length this can't claim more than the data holds.
-// Returns kMaxPcmBytes when the data can't be scanned.
-int64_t decodableBytes(const uint8_t* data, size_t size, OggVorbis_File& vf) {
-  const long links = ov_streams(&vf);
-  ogg_sync_state sync;
-  ogg_stream_state stream;
-  ogg_sync_init(&sync);
-  if (ogg_stream_init(&stream, 0) != 0) {
-    ogg_sync_clear(&sync);
-    return kMaxPcmBytes;
-  }
-  int64_t bytes = 0;
-  long link = -1;
-  vorbis_info* info = nullptr;
-  long lastBlock = -1;
-  size_t fed = 0;
-  while (bytes < kMaxPcmBytes) {
-    ogg_page page;
-    const int found = ogg_sync_pageout(&sync, &page);
-    if (found < 0) continue;  // bytes skipped before the next page
-    if (found == 0) {
-      if (fed == size) break;
-      const size_t piece = std::min<size_t>(size - fed, 1 << 16);
-      char* buffer = ogg_sync_buffer(&sync, static_cast<long>(piece));
-      if (!buffer) {
-        bytes = kMaxPcmBytes;
-        break;
-      }
-      std::memcpy(buffer, data + fed, piece);
-      ogg_sync_wrote(&sync, static_cast<long>(piece));
-      fed += piece;
-      continue;
-    }
-    const int serial = ogg_page_serialno(&page);
-    const long pageLink = linkOf(vf, links, link, serial);
-    if (pageLink < 0) continue;
-    if (pageLink != link) {
-      link = pageLink;
-      info = ov_info(&vf, static_cast<int>(link));
-      lastBlock = -1;
-      ogg_stream_reset_serialno(&stream, serial);
-    }
-    if (!info || ogg_stream_pagein(&stream, &page) != 0) continue;
-    ogg_packet packet;
-    for (int got; (got = ogg_stream_packetout(&stream, &packet)) != 0;) {
-      if (got < 0) continue;  // a gap in the packets
-      const long block = vorbis_packet_blocksize(info, &packet);
-      if (block <= 0) continue;  // a header or a damaged packet
-      if (lastBlock > 0) bytes += (lastBlock + block) / 4 * int64_t{info->channels} * 2;
-      lastBlock = block;
-    }
-  }
-  ogg_stream_clear(&stream);
-  ogg_sync_clear(&sync);
-  return std::min(bytes, kMaxPcmBytes);
-}
-
-}  // namespace
-
-bool looksLikeOggVorbis(const uint8_t* data, size_t size) {
-  MemoryFile file{data, size, 0};
-  OggVorbis_File vf;
-  if (ov_test_callbacks(&file, &vf, nullptr, 0, kCallbacks) != 0) return false;
-  ov_clear(&vf);
-  return true;
-}
-
-int64_t wholeStream(int64_t statedSamplesPerChannel, int channels) {
-  if (statedSamplesPerChannel <= 0 || channels <= 0) return 0;
-  if (statedSamplesPerChannel > kMaxPcmBytes / 2 / channels) return kMaxPcmBytes;
-  return statedSamplesPerChannel * channels * 2;
-}
-
-bool decodeOggVorbis(const uint8_t* data, size_t size, DecodedTune& tune, PcmLength length) {
-  tune = DecodedTune{};
+// The decoder sees only a stream whose headers and pages passed the scan.
+bool decodeScanned(const uint8_t* data, size_t size, DecodedTune& tune, PcmLength length) {
+  const OggScan scan = scanOgg(data, size);
+  if (!scan.usable) return false;
   MemoryFile file{data, size, 0};
   OpenStream stream;
   // A failed open has already released everything it took.
@@ -208,13 +123,8 @@ bool decodeOggVorbis(const uint8_t* data, size_t size, DecodedTune& tune, PcmLen
   const int64_t wanted = std::min(length(stated, channels), kMaxPcmBytes);
   if (wanted <= 0) return false;
   std::vector<uint8_t> pcm;
-  try {
-    const int64_t bound = std::min(wanted, decodableBytes(data, size, stream.vf));
-    pcm.reserve(static_cast<size_t>(bound) + kRequestBytes);
-    decodeInto(stream.vf, pcm, static_cast<size_t>(wanted));
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  pcm.reserve(static_cast<size_t>(std::min(wanted, scan.decodableBytes)) + kRequestBytes);
+  decodeInto(stream.vf, pcm, static_cast<size_t>(wanted));
   if (pcm.empty()) return false;
   tune.channels = channels;
   tune.rate = rate;
@@ -222,6 +132,32 @@ bool decodeOggVorbis(const uint8_t* data, size_t size, DecodedTune& tune, PcmLen
       static_cast<int32_t>(std::min<ogg_int64_t>(stated, std::numeric_limits<int32_t>::max()));
   tune.pcm = std::move(pcm);
   return true;
+}
+
+}  // namespace
+
+bool looksLikeOggVorbis(const uint8_t* data, size_t size) {
+  MemoryFile file{data, size, 0};
+  OggVorbis_File vf;
+  if (ov_test_callbacks(&file, &vf, nullptr, 0, kCallbacks) != 0) return false;
+  ov_clear(&vf);
+  return true;
+}
+
+int64_t wholeStream(int64_t statedSamplesPerChannel, int channels) {
+  if (statedSamplesPerChannel <= 0 || channels <= 0) return 0;
+  if (statedSamplesPerChannel > kMaxPcmBytes / 2 / channels) return kMaxPcmBytes;
+  return statedSamplesPerChannel * channels * 2;
+}
+
+bool decodeOggVorbis(const uint8_t* data, size_t size, DecodedTune& tune, PcmLength length) {
+  tune = DecodedTune{};
+  try {
+    return decodeScanned(data, size, tune, length);
+  } catch (const std::bad_alloc&) {
+    tune = DecodedTune{};
+    return false;
+  }
 }
 
 }  // namespace decode

@@ -11,6 +11,7 @@
 
 #include "tests/platform/decode/guarded_bytes.h"
 #include "tests/support/ogg_pages.h"
+#include "tests/support/vorbis_forge.h"
 #include "tools/media/tune.h"
 #include "tools/media/vorbis_encode.h"
 
@@ -289,6 +290,63 @@ TEST(DecodeOggVorbis, ChainWithALaterLinksHeadersDamagedIsRefused) {
     decode::DecodedTune tune;
     EXPECT_FALSE(decodeGuarded(ogg, tune)) << links << " links";
     EXPECT_TRUE(tune.pcm.empty());
+  }
+}
+
+// Setup headers declaring codebooks far past what any encoder writes are
+// refused before the decoder builds their tables (which took its stack or
+// gigabytes of memory); the bound itself lets books of 2^16 entries through.
+TEST(DecodeOggVorbis, CodebooksNoEncoderWritesAreRefusedBeforeTheDecoderSeesThem) {
+  for (const support::ForgedCase& c : support::hugeCodebookCases()) {
+    decode::DecodedTune tune;
+    EXPECT_FALSE(decodeGuarded(c.bytes, tune)) << c.name;
+    EXPECT_TRUE(tune.pcm.empty()) << c.name;
+  }
+  const struct {
+    int books;
+    int64_t entries;
+    bool loads;
+  } edges[] = {
+      {0, 0, true},        // the forged stream itself is sound
+      {1, 1 << 16, true},  // the largest book allowed
+      {1, (1 << 16) + 1, false},
+      {3, 1 << 16, true},   // with the forge's own two-entry book:
+      {4, 1 << 16, false},  // 2^18 + 2 entries in the link, two too many
+  };
+  for (const auto& e : edges) {
+    SCOPED_TRACE(std::to_string(e.books) + " books of " + std::to_string(e.entries));
+    const Bytes ogg = support::forgeVorbis(
+        {.hugeBooks = e.books, .hugeBookEntries = e.entries, .silentPackets = 9});
+    decode::DecodedTune tune;
+    ASSERT_EQ(decodeGuarded(ogg, tune), e.loads);
+    if (e.loads) {
+      EXPECT_EQ(tune.samplesPerChannel, 8 * 128);
+      EXPECT_EQ(tune.pcm, Bytes(8 * 128 * 2, 0)) << "silent packets decode to silence";
+    }
+  }
+}
+
+// What real encodings ask for stays well inside the bounds: the settings
+// where libvorbisenc writes its largest book (8 kHz stereo), its most entries
+// and values (6 channels at 44.1 kHz, quality 0.9), and the extremes of
+// quality.
+TEST(DecodeOggVorbis, EveryEncoderSettingPassesTheCodebookBounds) {
+  const struct {
+    int channels, rate;
+    float quality;
+  } settings[] = {
+      {1, 8000, -0.1f}, {2, 8000, -0.1f},  {2, 32000, 0.5f},  {6, 44100, 0.9f},
+      {2, 44100, 1.0f}, {1, 96000, -0.1f}, {2, 48000, -0.1f}, {8, 48000, 0.4f},
+  };
+  for (const auto& s : settings) {
+    SCOPED_TRACE(std::to_string(s.channels) + " channels at " + std::to_string(s.rate) +
+                 ", quality " + std::to_string(s.quality));
+    const Bytes ogg = media::encodeVorbis(
+        media::sineTones(std::vector<double>(size_t(s.channels), 440.0), 0.5, s.rate, 4000),
+        s.channels, s.rate, s.quality);
+    decode::DecodedTune tune;
+    ASSERT_TRUE(decodeGuarded(ogg, tune));
+    EXPECT_EQ(tune.samplesPerChannel, 4000);
   }
 }
 
