@@ -73,6 +73,8 @@ void tunes(const fs::path& dir) {
   write(dir, "chained.ogg", chained);
   write(dir, "stated-longer.ogg", support::withLastGranule(mono, 1073741000));
   write(dir, "forged.ogg", support::forgeVorbis({.silentPackets = 40}));
+  write(dir, "silent-packets.ogg",
+        support::forgeVorbis({.blockExponent = 13, .silentPackets = 4000}));
   int n = 0;
   for (const support::ForgedCase& c : support::hugeCodebookCases()) {
     write(dir, "huge-codebooks-" + std::to_string(++n) + ".ogg", c.bytes);

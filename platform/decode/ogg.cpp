@@ -120,7 +120,7 @@ bool decodeScanned(const uint8_t* data, size_t size, DecodedTune& tune, PcmLengt
   const auto rate = static_cast<int32_t>(info->rate);
   const ogg_int64_t stated = ov_pcm_total(&stream.vf, -1);
   if (stated <= 0) return false;
-  const int64_t wanted = std::min(length(stated, channels), kMaxPcmBytes);
+  const int64_t wanted = std::min(length(stated, channels), pcmCap(size));
   if (wanted <= 0) return false;
   std::vector<uint8_t> pcm;
   pcm.reserve(static_cast<size_t>(std::min(wanted, scan.decodableBytes)) + kRequestBytes);
@@ -148,6 +148,12 @@ int64_t wholeStream(int64_t statedSamplesPerChannel, int channels) {
   if (statedSamplesPerChannel <= 0 || channels <= 0) return 0;
   if (statedSamplesPerChannel > kMaxPcmBytes / 2 / channels) return kMaxPcmBytes;
   return statedSamplesPerChannel * channels * 2;
+}
+
+int64_t pcmCap(size_t fileBytes) {
+  const int64_t byRatio =
+      static_cast<int64_t>(std::min<size_t>(fileBytes, kMaxPcmBytes)) * kPcmBytesPerFileByte;
+  return std::min(std::max(kMinPcmCapBytes, byRatio), kMaxPcmBytes);
 }
 
 bool decodeOggVorbis(const uint8_t* data, size_t size, DecodedTune& tune, PcmLength length) {

@@ -29,11 +29,26 @@ int64_t wholeStream(int64_t statedSamplesPerChannel, int channels);
 // a 32-bit signed count holds).
 constexpr int64_t kMaxPcmBytes = 0x7ffffffc;
 
+// Nor more than 64 MiB of PCM, or 64 bytes of it per byte of the file where
+// that is more: past it the tune is cut. Made with libvorbisenc at 8 to 48
+// kHz and its lowest qualities, music decodes to at most 37 bytes of PCM per
+// byte of file (48 kHz stereo) and a noise floor of one bit to 134, so the
+// ratio cuts only what is mostly silence or noise. Digital silence, in
+// packets of a byte or two, decodes to 1,700 for a minute (mostly headers)
+// and more the longer it lasts: the fixed 64 MiB hold 25 minutes of 22050 Hz
+// mono, or the first half of 12 minutes of 44.1 kHz stereo. Forged one-byte
+// packets of the largest blocks decode to 3,900 bytes a byte: 552 KB made
+// 2 GiB.
+constexpr int64_t kMinPcmCapBytes = int64_t{64} << 20;
+constexpr int64_t kPcmBytesPerFileByte = 64;
+int64_t pcmCap(size_t fileBytes);
+
 // True when the data parses as an Ogg Vorbis stream.
 bool looksLikeOggVorbis(const uint8_t* data, size_t size);
 
 // Decodes from the first sample of the first link, link after link, until
-// `length` bytes (at most kMaxPcmBytes) are decoded or the stream ends.
+// `length` bytes (at most pcmCap of the file's size) are decoded or the
+// stream ends.
 // Memory grows with the audio that decodes: it is reserved from what the
 // stream's packets can decode to, never from the stated length alone.
 // Returns false when the data is not Ogg Vorbis, states no samples, decodes

@@ -350,6 +350,21 @@ TEST(DecodeOggVorbis, EveryEncoderSettingPassesTheCodebookBounds) {
   }
 }
 
+// One-byte silent packets of the largest blocks decode to 4,096 samples
+// each, far more than any real tune holds per byte: decoding stops at the
+// cap, and memory with it.
+TEST(DecodeOggVorbis, SilentPacketsPastWhatRealTunesHoldAreCut) {
+  const int packets = 40000;  // 82 KB stating 164 million samples
+  const Bytes bomb = support::forgeVorbis({.blockExponent = 13, .silentPackets = packets});
+  ASSERT_LT(bomb.size(), 100000u);
+  decode::DecodedTune tune;
+  ASSERT_TRUE(decodeGuarded(bomb, tune));
+  EXPECT_EQ(tune.samplesPerChannel, (packets - 1) * 4096);
+  ASSERT_EQ(int64_t(tune.pcm.size()), decode::kMinPcmCapBytes);
+  EXPECT_LE(int64_t(tune.pcm.capacity()), decode::kMinPcmCapBytes + 4096);
+  EXPECT_EQ(std::count(tune.pcm.begin(), tune.pcm.end(), 0), long(tune.pcm.size()));
+}
+
 TEST(LooksLikeOggVorbis, TellsVorbisFromOtherData) {
   const Bytes good = tone({440}, 22050, 4000);
   const struct {
