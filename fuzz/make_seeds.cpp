@@ -73,6 +73,10 @@ void tunes(const fs::path& dir) {
   write(dir, "chained.ogg", chained);
   write(dir, "stated-longer.ogg", support::withLastGranule(mono, 1073741000));
   write(dir, "forged.ogg", support::forgeVorbis({.silentPackets = 40}));
+  Bytes flooded = mono;
+  const Bytes flood = support::checksumFlood(3000);
+  flooded.insert(flooded.end(), flood.begin(), flood.end());
+  write(dir, "checksum-flood.ogg", flooded);
   write(dir, "silent-packets.ogg",
         support::forgeVorbis({.blockExponent = 13, .silentPackets = 4000}));
   int n = 0;

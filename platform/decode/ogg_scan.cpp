@@ -138,6 +138,27 @@ class Scanner {
   int64_t streamTables_ = 0;
 };
 
+// Page checksums computed in vain. The page reader checks the whole page
+// that each capture pattern announces, so bytes holding a capture pattern
+// every few bytes, each announcing a 64 KB page, cost it thousands of bytes
+// of checksum per byte of file; and the decoder's open searches back from
+// the end one 64 KB step at a time, reading to the end again at every step.
+// A 0.94 MB file of them took it 8 s, 1.9 MB 33 s. A real damaged page
+// costs its own length once, so 4 MiB pass every file whose damage is less
+// than that; a flood is refused after 80 announced pages.
+constexpr int64_t kMaxFailedChecksumBytes = 4 << 20;
+
+// The length of the page that `at` announces, when it starts with a capture
+// pattern and the file holds the whole page (only then is it checked), else 0.
+int64_t announcedPage(const uint8_t* at, size_t left) {
+  if (left < 27 || std::memcmp(at, "OggS", 4) != 0) return 0;
+  const size_t segments = at[26];
+  if (left < 27 + segments) return 0;
+  int64_t length = 27 + int64_t(segments);
+  for (size_t i = 0; i < segments; ++i) length += at[27 + i];
+  return length <= int64_t(left) ? length : 0;
+}
+
 // The file is handed to the page reader in pieces of this size.
 constexpr size_t kPiece = 1 << 16;
 
@@ -147,15 +168,25 @@ OggScan scanOgg(const uint8_t* data, size_t size) {
   ogg_sync_state sync;
   ogg_sync_init(&sync);
   Scanner scanner;
-  size_t fed = 0;
+  size_t fed = 0, consumed = 0;
+  int64_t failedChecksums = 0;
   for (;;) {
     ogg_page page;
     const long found = ogg_sync_pageseek(&sync, &page);
     if (found > 0) {
+      consumed += static_cast<size_t>(found);
       if (!scanner.page(page)) break;
       continue;
     }
-    if (found < 0) continue;  // bytes that are no page, or a page failing its checksum
+    if (found < 0) {  // bytes that are no page, or a page failing its checksum
+      failedChecksums += announcedPage(data + consumed, size - consumed);
+      consumed += static_cast<size_t>(-found);
+      if (failedChecksums > kMaxFailedChecksumBytes) {
+        scanner.refuse();
+        break;
+      }
+      continue;
+    }
     if (fed == size) break;
     const size_t piece = std::min(size - fed, kPiece);
     char* buffer = ogg_sync_buffer(&sync, static_cast<long>(piece));

@@ -10,7 +10,8 @@ namespace decode {
 
 struct OggScan {
   // False when the decoder must not be given the stream: a link's codebooks
-  // pass the bounds below, or too much of the file is not valid pages.
+  // ask for far more than real encoders write, or the file's pages failing
+  // their checksums would cost the decoder too much work.
   bool usable = false;
   // What the stream's audio packets decode to, in bytes of interleaved
   // 16-bit PCM: each packet completes (previous block + its block) / 4

@@ -145,6 +145,18 @@ Bytes forgeChain(ForgedLink link, int links) {
   return out;
 }
 
+Bytes checksumFlood(size_t bytes) {
+  // "OggS", version and flags, then 0xFF up to the segment count, 255: the
+  // segment table is the next 255 bytes, mostly 0xFF.
+  Bytes unit{'O', 'g', 'g', 'S', 0, 0};
+  unit.resize(26, 0xFF);
+  unit.push_back(255);
+  Bytes out;
+  while (out.size() < bytes) out.insert(out.end(), unit.begin(), unit.end());
+  out.resize(bytes);
+  return out;
+}
+
 std::vector<ForgedCase> hugeCodebookCases() {
   const ForgedLink one{.hugeBooks = 1, .hugeBookEntries = 1 << 20};
   const ForgedLink sixteen{.hugeBooks = 16, .hugeBookEntries = 1 << 23};

@@ -3,6 +3,7 @@
 // pages failing their checksums. Every byte is our own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,10 @@ std::vector<uint8_t> forgeVorbis(const ForgedLink& link);
 
 // `links` copies of `link` one after another, serials 1, 2, ...
 std::vector<uint8_t> forgeChain(ForgedLink link, int links);
+
+// `bytes` bytes holding a capture pattern every 27 bytes, each announcing a
+// page of about 50 KB that fails its checksum.
+std::vector<uint8_t> checksumFlood(size_t bytes);
 
 // The cases the tune loader must refuse before the decoder sees them: a
 // setup header of one 2^20-entry book (the decoder's stack), 16 and 255

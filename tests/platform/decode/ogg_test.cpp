@@ -365,6 +365,33 @@ TEST(DecodeOggVorbis, SilentPacketsPastWhatRealTunesHoldAreCut) {
   EXPECT_EQ(std::count(tune.pcm.begin(), tune.pcm.end(), 0), long(tune.pcm.size()));
 }
 
+// Capture patterns every few bytes, each announcing a long page that fails
+// its checksum, cost the page reader thousands of checksummed bytes per byte
+// and the decoder's open a quadratic search: refused. Real damage, pages
+// failing their checksums here and there, still loads.
+TEST(DecodeOggVorbis, ChecksumFloodsAreRefusedWhileScatteredDamageLoads) {
+  const Bytes good = noisyTone(440, 22050, 22050 * 10);
+  const std::vector<Page> all = pages(good);
+  Bytes scattered = good;
+  int damaged = 0;
+  for (size_t i = 3; i < all.size(); i += 4, ++damaged) scattered[all[i].offset + 40] ^= 0xFF;
+  ASSERT_GE(damaged, 3);
+  const struct {
+    const char* name;
+    Bytes bytes;
+    bool loads;
+  } cases[] = {
+      {"a tune, then 0.94 MB of flood", chain(good, support::checksumFlood(940000)), false},
+      {"20 KB of flood, then a tune", chain(support::checksumFlood(20000), good), false},
+      {"a tune with every fourth page damaged", scattered, true},
+  };
+  for (const auto& c : cases) {
+    decode::DecodedTune tune;
+    ASSERT_EQ(decodeGuarded(c.bytes, tune), c.loads) << c.name;
+    if (c.loads) expectTone(tune, 1000, 8000, 1, 0, 440, 660);
+  }
+}
+
 TEST(LooksLikeOggVorbis, TellsVorbisFromOtherData) {
   const Bytes good = tone({440}, 22050, 4000);
   const struct {
