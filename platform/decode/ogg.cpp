@@ -76,15 +76,17 @@ constexpr int kMaxFailuresInARow = 1 << 16;
 // Every request asks for this many bytes, whole frames for any channel count.
 constexpr size_t kRequestBytes = 4096;
 
-// Decodes into `pcm` from the current position until it holds `limit` bytes,
-// the stream ends or the decoder is stuck. A request may decode up to one
-// request past the limit (a shorter one could be smaller than a frame); the
-// block is cut back to the limit afterwards.
-void decodeInto(OggVorbis_File& vf, std::vector<uint8_t>& pcm, size_t limit) {
+// Decodes into `pcm` from the current position until `limit` bytes are
+// decoded, the stream ends or the decoder is stuck; returns how many were.
+// Each request gets its room first: a request may decode up to one request
+// past the limit (a shorter one could be smaller than a frame), and the
+// block grows only where the scan's bound fell short. Bytes not decoded
+// keep the zeros the block was made with.
+size_t decodeInto(OggVorbis_File& vf, std::vector<uint8_t>& pcm, size_t limit) {
   size_t pos = 0;
   int failuresInARow = 0;
   while (pos < limit && failuresInARow < kMaxFailuresInARow) {
-    pcm.resize(pos + kRequestBytes);  // within the reserved block unless the bound was short
+    if (pcm.size() < pos + kRequestBytes) pcm.resize(pos + kRequestBytes);
     int bitstream = 0;
     const long got = ov_read(&vf, reinterpret_cast<char*>(pcm.data() + pos),
                              static_cast<int>(kRequestBytes), &bitstream);
@@ -96,7 +98,20 @@ void decodeInto(OggVorbis_File& vf, std::vector<uint8_t>& pcm, size_t limit) {
     pos += static_cast<size_t>(got);
     failuresInARow = 0;
   }
-  pcm.resize(std::min(pos, limit));
+  return std::min(pos, limit);
+}
+
+// At most what one byte lost to damage could have decoded to, per channel:
+// half the largest block, the most one packet completes, for a packet of a
+// single byte.
+constexpr int64_t kMaxSamplesPerLostByte = 4096;
+
+// True when the file's own packets, with what its damaged bytes could have
+// held, can hold `wanted` bytes of PCM: then the tune keeps the length the
+// stream states. A claim beyond that is forged, and memory never follows it.
+bool packetsCouldHold(const OggScan& scan, int channels, int64_t wanted) {
+  const int64_t lost = std::min(scan.lostBytes, kMaxPcmBytes);
+  return wanted <= scan.decodableBytes + lost * kMaxSamplesPerLostByte * channels * 2;
 }
 
 // The decoder sees only a stream whose headers and pages passed the scan.
@@ -122,10 +137,14 @@ bool decodeScanned(const uint8_t* data, size_t size, DecodedTune& tune, PcmLengt
   if (stated <= 0) return false;
   const int64_t wanted = std::min(length(stated, channels), pcmCap(size));
   if (wanted <= 0) return false;
-  std::vector<uint8_t> pcm;
-  pcm.reserve(static_cast<size_t>(std::min(wanted, scan.decodableBytes)) + kRequestBytes);
-  decodeInto(stream.vf, pcm, static_cast<size_t>(wanted));
-  if (pcm.empty()) return false;
+  // A stated length the packets could hold is kept whole, what fails to
+  // decode being silence at the end; a forged one gets what decodes.
+  const bool keepsStated = packetsCouldHold(scan, channels, wanted);
+  const int64_t block = keepsStated ? wanted : std::min(wanted, scan.decodableBytes);
+  std::vector<uint8_t> pcm(static_cast<size_t>(block) + kRequestBytes);
+  const size_t decoded = decodeInto(stream.vf, pcm, static_cast<size_t>(wanted));
+  if (decoded == 0) return false;
+  pcm.resize(keepsStated ? static_cast<size_t>(wanted) : decoded);
   tune.channels = channels;
   tune.rate = rate;
   tune.samplesPerChannel =

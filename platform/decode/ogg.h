@@ -11,9 +11,10 @@ struct DecodedTune {
   int channels = 0;               // of the first link
   int32_t rate = 0;               // of the first link, samples per second
   int32_t samplesPerChannel = 0;  // over all links, as the stream states it
-  // 16-bit little-endian samples, interleaved, from the first sample on: what
-  // decoded, up to the length asked for. A stream whose stated length is
-  // untrue holds what really decodes, never more.
+  // 16-bit little-endian samples, interleaved, from the first sample on: the
+  // length asked for, what fails to decode (damage) being zeros at the end.
+  // A stream stating more than its packets could hold holds what really
+  // decodes, never more.
   std::vector<uint8_t> pcm;
 };
 

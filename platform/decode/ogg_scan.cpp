@@ -66,8 +66,9 @@ Link* linkOf(std::vector<std::unique_ptr<Link>>& links, int serial) {
 
 class Scanner {
  public:
-  OggScan finish() {
+  OggScan finish(int64_t lostBytes) {
     scan_.usable = !refused_;
+    scan_.lostBytes = lostBytes;
     return scan_;
   }
   void refuse() { refused_ = true; }
@@ -169,7 +170,7 @@ OggScan scanOgg(const uint8_t* data, size_t size) {
   ogg_sync_init(&sync);
   Scanner scanner;
   size_t fed = 0, consumed = 0;
-  int64_t failedChecksums = 0;
+  int64_t failedChecksums = 0, lost = 0;
   for (;;) {
     ogg_page page;
     const long found = ogg_sync_pageseek(&sync, &page);
@@ -181,6 +182,7 @@ OggScan scanOgg(const uint8_t* data, size_t size) {
     if (found < 0) {  // bytes that are no page, or a page failing its checksum
       failedChecksums += announcedPage(data + consumed, size - consumed);
       consumed += static_cast<size_t>(-found);
+      lost -= found;
       if (failedChecksums > kMaxFailedChecksumBytes) {
         scanner.refuse();
         break;
@@ -199,7 +201,7 @@ OggScan scanOgg(const uint8_t* data, size_t size) {
     fed += piece;
   }
   ogg_sync_clear(&sync);
-  return scanner.finish();
+  return scanner.finish(lost);
 }
 
 }  // namespace decode

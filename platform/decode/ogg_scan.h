@@ -19,6 +19,8 @@ struct OggScan {
   // to be there, so unlike a stated length this can't claim more than the
   // data holds.
   int64_t decodableBytes = 0;
+  // Bytes that are in no valid page: damage, or anything else.
+  int64_t lostBytes = 0;
 };
 
 OggScan scanOgg(const uint8_t* data, size_t size);

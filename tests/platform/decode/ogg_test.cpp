@@ -151,7 +151,11 @@ TEST(DecodeOggVorbis, LaterLinkWithMoreChannelsFillsOnlyTheBlock) {
   EXPECT_NE(sampleAt(tune, tune.pcm.size() / 2 - 1), 0) << "the block should be filled to its end";
 }
 
-TEST(DecodeOggVorbis, DamagedPageIsPassedOverAndTheRestFollowsDirectly) {
+// A damaged page in the middle of a real tune: the samples after it follow
+// directly, and the tune keeps the length its stream states, what was lost
+// being silence at its end. (A length the packets could not hold is cut:
+// StatedLengthIsNeverTrustedBeyondWhatDecodes.)
+TEST(DecodeOggVorbis, DamagedPageKeepsTheStatedLengthWithSilenceForWhatWasLost) {
   const int frames = 44100 * 4;
   Bytes ogg = noisyTone(440, 44100, frames);
   const std::vector<Page> all = pages(ogg);
@@ -163,8 +167,9 @@ TEST(DecodeOggVorbis, DamagedPageIsPassedOverAndTheRestFollowsDirectly) {
   decode::DecodedTune tune;
   ASSERT_TRUE(decodeGuarded(ogg, tune));
   EXPECT_EQ(tune.samplesPerChannel, frames) << "the stated length";
-  // The block holds what decoded: no silence stands in for the lost page.
-  const size_t decoded = tune.pcm.size() / 2;
+  ASSERT_EQ(tune.pcm.size(), size_t(frames) * 2) << "the whole stated length";
+  size_t decoded = tune.pcm.size() / 2;
+  while (decoded > 0 && sampleAt(tune, decoded - 1) == 0) --decoded;
   const auto lost = static_cast<size_t>(hit.granule - all[all.size() / 2 - 1].granule);
   EXPECT_LT(decoded, size_t(frames) - lost / 2) << "the damaged page's audio is missing";
   EXPECT_GT(decoded, size_t(frames) - 3 * lost) << "decoding went on after the damage";
