@@ -160,14 +160,23 @@ int64_t announcedPage(const uint8_t* at, size_t left) {
   return length <= int64_t(left) ? length : 0;
 }
 
+// The page reader's state, cleared however the scan ends.
+struct PageReader {
+  PageReader() { ogg_sync_init(&sync); }
+  ~PageReader() { ogg_sync_clear(&sync); }
+  PageReader(const PageReader&) = delete;
+  PageReader& operator=(const PageReader&) = delete;
+  ogg_sync_state sync;
+};
+
 // The file is handed to the page reader in pieces of this size.
 constexpr size_t kPiece = 1 << 16;
 
 }  // namespace
 
 OggScan scanOgg(const uint8_t* data, size_t size) {
-  ogg_sync_state sync;
-  ogg_sync_init(&sync);
+  PageReader reader;
+  ogg_sync_state& sync = reader.sync;
   Scanner scanner;
   size_t fed = 0, consumed = 0;
   int64_t failedChecksums = 0, lost = 0;
@@ -200,7 +209,6 @@ OggScan scanOgg(const uint8_t* data, size_t size) {
     ogg_sync_wrote(&sync, static_cast<long>(piece));
     fed += piece;
   }
-  ogg_sync_clear(&sync);
   return scanner.finish(lost);
 }
 
