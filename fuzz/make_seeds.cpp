@@ -78,7 +78,7 @@ void tunes(const fs::path& dir) {
   flooded.insert(flooded.end(), flood.begin(), flood.end());
   write(dir, "checksum-flood.ogg", flooded);
   write(dir, "silent-packets.ogg",
-        support::forgeVorbis({.blockExponent = 13, .silentPackets = 4000}));
+        support::forgeVorbis({.blockExponent = 13, .silentPackets = 64}));
   int n = 0;
   for (const support::ForgedCase& c : support::hugeCodebookCases()) {
     write(dir, "huge-codebooks-" + std::to_string(++n) + ".ogg", c.bytes);
