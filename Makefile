@@ -4,11 +4,14 @@
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 
-# Debian packages: the [run] section of tools/debian-packages.txt builds and
+# Debian packages: the [run] section of scripts/debian-packages.txt builds and
 # runs the programs; every section together is what the tests and the
 # Windows and web builds need.
-PACKAGE_LIST := tools/debian-packages.txt
-RUN_PACKAGES := $(shell sed -n '/^\[run\]/,/^\[/{/^[a-z0-9]/p}' $(PACKAGE_LIST))
+PACKAGE_LIST := scripts/debian-packages.txt
+# section(NAME): the packages of one section of the list.
+section = $(shell sed -n '/^\[$(1)\]/,/^\[/{/^[a-z0-9]/p}' $(PACKAGE_LIST))
+RUN_PACKAGES := $(call section,run)
+PACKAGING_PACKAGES := $(RUN_PACKAGES) $(call section,package)
 ALL_PACKAGES := $(shell grep '^[a-z0-9]' $(PACKAGE_LIST))
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -19,7 +22,11 @@ PROGRAMS := drifnox drifnox-capture drifnox-media
 ARGS ?=
 
 .PHONY: setup setup-run build run test test-release test-debug test-fuzz format clean web
-.PHONY: serve test-web distclean package
+.PHONY: serve test-web distclean package setup-package web-deps
+
+# emcc is a Python program started for every call: the system's own
+# interpreter starts it in a tenth of the time a version manager's shim takes.
+export EMSDK_PYTHON ?= $(wildcard /usr/bin/python3)
 
 # install_missing(PACKAGES): installs those of PACKAGES that are not installed.
 define install_missing
@@ -38,6 +45,9 @@ setup-run:
 setup:
 	$(call install_missing,$(ALL_PACKAGES))
 
+setup-package:
+	$(call install_missing,$(PACKAGING_PACKAGES))
+
 build: setup-run
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target $(PROGRAMS)
@@ -52,21 +62,31 @@ run: build
 	fi; \
 	build/bin/drifnox --dir $(MEDIA) $(ARGS)
 
-# The Windows build comes first: the release configuration registers its
-# Wine tests only when it finds drifnox.exe.
+# The Wine tests run the Windows build's drifnox.exe (each says what to run
+# when it is missing).
 test-release: setup
 	cmake --preset windows
 	cmake --build --preset windows -j $(JOBS)
 	cmake --preset release -DDRIFNOX_TESTS=ON -DDRIFNOX_BENCH=ON
 	cmake --build --preset release -j $(JOBS)
-	ctest --preset release --label-exclude web
+	ctest --preset release -j $(JOBS) --label-exclude web
 
 test-debug: setup
 	cmake --preset debug -DDRIFNOX_TESTS=ON
 	cmake --build --preset debug -j $(JOBS)
-	ctest --preset debug
+	ctest --preset debug -j $(JOBS)
 
-test: test-release test-web test-debug test-fuzz
+# The web page's libraries cross-build mostly on one core for minutes: that
+# runs beside the release build and its tests, its output in a log.
+test: setup
+	$(MAKE) --no-print-directory -j 2 web-deps test-release
+	$(MAKE) --no-print-directory test-web test-debug test-fuzz
+
+WEB_DEPS_LOG := build/deps/web.log
+web-deps: setup
+	@mkdir -p build/deps
+	@echo "Cross-building the web page's libraries beside the rest (log: $(WEB_DEPS_LOG))"
+	@bash scripts/cross-deps.sh web >$(WEB_DEPS_LOG) 2>&1 || { tail -n 40 $(WEB_DEPS_LOG); exit 1; }
 
 # The web page in build/web: the release build makes its sample media; the
 # first run cross-builds its libraries into build/deps (a few minutes). Its
@@ -85,7 +105,7 @@ serve: web
 test-web: web
 	@command -v npm >/dev/null || DEBIAN_FRONTEND=noninteractive \
 	  $(SUDO) apt-get install -y --no-install-recommends npm
-	ctest --preset release --label-regex web
+	ctest --preset release -j $(JOBS) --label-regex web
 
 # Every fuzz target for about a minute, all at once, on its seeds and the
 # inputs that once failed (fuzz/run.sh; --seconds sets the time).
@@ -96,7 +116,7 @@ test-fuzz: setup
 
 # The release artefacts in build/packages/: the Debian package and the Linux
 # tarball from the release build, the Windows zip from the cross-build.
-package: setup
+package: setup-package
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 	cmake --preset windows

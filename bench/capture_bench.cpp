@@ -25,14 +25,14 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
-#include "tools/capture/capture_outputs.h"
-#include "tools/capture/capture_run.h"
-#include "tools/capture/frame_pipeline.h"
-#include "tools/capture/program_search.h"
-#include "tools/capture/sharp_scaler.h"
-#include "tools/capture/sound_track.h"
-#include "tools/capture/video_encoder.h"
-#include "tools/media/sample_media.h"
+#include "programs/capture/capture_outputs.h"
+#include "programs/capture/capture_run.h"
+#include "programs/capture/frame_pipeline.h"
+#include "programs/capture/program_search.h"
+#include "programs/capture/sharp_scaler.h"
+#include "programs/capture/sound_track.h"
+#include "programs/capture/video_encoder.h"
+#include "samples/sample_media.h"
 
 namespace {
 

@@ -31,9 +31,9 @@
 #include "platform/decode/ogg.h"
 #include "platform/headless/headless_device.h"
 #include "platform/runtime.h"
+#include "samples/tune.h"
+#include "samples/vorbis_encode.h"
 #include "tests/support/ogg_pages.h"
-#include "tools/media/tune.h"
-#include "tools/media/vorbis_encode.h"
 
 namespace {
 

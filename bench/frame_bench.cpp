@@ -24,8 +24,8 @@
 #include "platform/decode/jpeg.h"
 #include "platform/headless/headless_device.h"
 #include "platform/runtime.h"
+#include "samples/sample_media.h"
 #include "state/intro_state.h"
-#include "tools/media/sample_media.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The player's CPU scaling of one 800x600 frame to a 1920x1080 screen (its
 // 1440x1080 picture), by each rule, against copying the picture's bytes.
-#include "platform/sdl/picture_scaler.h"
+#include "platform/scale/picture_scaler.h"
 
 #include <benchmark/benchmark.h>
 

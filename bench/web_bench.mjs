@@ -4,19 +4,37 @@
 //   page's own animation frame rate as the baseline;
 // - the main thread's busy share over the same 20 s (Chromium's task time
 //   per wall-clock time), against a page that only puts an 800 x 600 image
-//   on a 2D canvas every animation frame, as SDL's presents do;
+//   on a 2D canvas every animation frame, as the show's presents do;
 // - drifnox.wasm and drifnox.js, raw and gzipped (level 9), against the
-//   1.5 MB target;
+//   300 KB target;
 // - the time from navigation to the first lit frame (the first present with
-//   a pixel that is not black), against the page's own DOMContentLoaded.
+//   a pixel that is not black), against a page from the same server that
+//   puts one 800 x 600 image on a canvas as soon as its script runs (target
+//   4x); the median of kLoads fresh loads of each, interleaved.
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { launchBrowser, openPage, runTest, sleep, waitForState, webDir } from '../tests/web/lib.mjs';
+import { openPage, runTest, sleep, tempDir, waitForState, webDir } from '../tests/web/lib.mjs';
 
 const kSpanMs = 20000;
 const kSettleMs = 2000;
-const kSizeTargetBytes = 1.5e6;
+const kSizeTargetBytes = 300e3;
+const kLoads = 5;
+
+// A page that lights one 800 x 600 canvas at once: the least a page that
+// shows an image through putImageData takes from navigation.
+const kOneImagePage = `<!doctype html>
+<html><head><meta charset="utf-8"><title>one image</title></head>
+<body style="margin:0;background:#000">
+<canvas id="canvas" width="800" height="600"></canvas>
+<script>
+  const context = document.getElementById('canvas').getContext('2d');
+  const image = context.createImageData(800, 600);
+  new Int32Array(image.data.buffer).fill(0xff406080);
+  context.putImageData(image, 0, 0);
+</script>
+</body></html>
+`;
 
 // Counts presents and animation frames, and notes the first lit present.
 function countFrames() {
@@ -91,9 +109,34 @@ function sizes() {
   return { raw, gzipped };
 }
 
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// Milliseconds from navigation to the first lit present of a fresh page.
+async function firstLitMs(chromium, url) {
+  const page = await openPage(chromium, url, { beforeLoad: countFrames });
+  const start = Date.now();
+  let lit = null;
+  while (lit === null && Date.now() - start < 20000) {
+    lit = await page.evaluate(() => window.frameCounts.firstLitMs);
+    if (lit === null) await sleep(20);
+  }
+  await page.close();
+  if (lit === null) throw new Error(`${url} lit nothing within 20 s`);
+  return lit;
+}
+
 runTest(async ({ server, browser }) => {
-  const { url } = await server();
+  const extra = tempDir();
+  fs.writeFileSync(path.join(extra, 'one-image.html'), kOneImagePage);
+  const { url } = await server({ dirs: [extra] });
   const chromium = await browser();
+
+  const showLit = [];
+  const oneImageLit = [];
+  for (let load = 0; load < kLoads; ++load) {
+    showLit.push(await firstLitMs(chromium, url));
+    oneImageLit.push(await firstLitMs(chromium, `${url}one-image.html`));
+  }
 
   const baseline = await openPage(chromium, 'about:blank');
   await baseline.evaluate(presentOnly);
@@ -109,10 +152,6 @@ runTest(async ({ server, browser }) => {
   const after = await page.evaluate(() => ({ ...window.frameCounts, at: performance.now() }));
   const seconds = (after.at - before.at) / 1000;
   const rate = (key) => (after[key] - before[key]) / seconds;
-  const timing = await page.evaluate(() => {
-    const [navigation] = performance.getEntriesByType('navigation');
-    return { domContentLoaded: navigation.domContentLoadedEventEnd, firstLit: window.frameCounts.firstLitMs };
-  });
 
   console.log(`frames per second over ${seconds.toFixed(1)} s:`);
   console.log(`  the show's frames: ${rate('presents').toFixed(2)}, ` +
@@ -124,8 +163,11 @@ runTest(async ({ server, browser }) => {
   console.log('program size:');
   const { raw, gzipped } = sizes();
   console.log(`  together: ${raw} bytes, ${gzipped} gzipped; ` +
-              `gzipped to raw ${ratio(gzipped, raw)}, to the 1.5 MB target ${ratio(gzipped, kSizeTargetBytes)}`);
-  console.log(`first lit frame ${timing.firstLit.toFixed(0)} ms after navigation, ` +
-              `ratio to DOMContentLoaded (${timing.domContentLoaded.toFixed(0)} ms): ` +
-              `${ratio(timing.firstLit, timing.domContentLoaded)}`);
+              `gzipped to raw ${ratio(gzipped, raw)}, to the 300 KB target ${ratio(gzipped, kSizeTargetBytes)}`);
+  const litShow = median(showLit);
+  const litOne = median(oneImageLit);
+  console.log(`first lit frame ${litShow.toFixed(0)} ms after navigation ` +
+              `(${showLit.map((ms) => ms.toFixed(0)).join(', ')}), ratio to one putImageData ` +
+              `(${litOne.toFixed(0)} ms: ${oneImageLit.map((ms) => ms.toFixed(0)).join(', ')}): ` +
+              `${ratio(litShow, litOne)} (target 4)`);
 });

@@ -6,8 +6,9 @@
 #
 #   bench/web_bench.sh [WEB_DIR]     (default build/web; build the web preset first)
 #
-# Targets: 60 +- 1 frames per second, under 30 % main-thread busy, under
-# 1.5 MB gzipped for drifnox.wasm and drifnox.js together.
+# Targets: 60 +- 1 frames per second, under 30 % main-thread busy, at most
+# 300 KB gzipped for drifnox.wasm and drifnox.js together, the first lit
+# frame within 4 times a page that puts one 800 x 600 image.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 web=$(cd "${1:-$repo/build/web}" && pwd)

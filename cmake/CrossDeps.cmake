@@ -1,5 +1,5 @@
 # The third-party libraries of a cross-build (DRIFNOX_CROSS_TARGET: windows or
-# web), made once from Debian's source packages by tools/cross-deps.sh into
+# web), made once from Debian's source packages by scripts/cross-deps.sh into
 # build/deps/TARGET, which `make clean` keeps. Included before the libraries
 # are looked up; the script only prints the versions when all are built.
 set(DRIFNOX_DEPS_DIR "${CMAKE_SOURCE_DIR}/build/deps"
@@ -10,14 +10,14 @@ endif()
 set(_drifnox_deps_prefix "${DRIFNOX_DEPS_DIR}/${DRIFNOX_CROSS_TARGET}")
 
 execute_process(
-  COMMAND bash "${PROJECT_SOURCE_DIR}/tools/cross-deps.sh" ${DRIFNOX_CROSS_TARGET}
+  COMMAND bash "${PROJECT_SOURCE_DIR}/scripts/cross-deps.sh" ${DRIFNOX_CROSS_TARGET}
           --deps "${DRIFNOX_DEPS_DIR}"
   RESULT_VARIABLE _drifnox_deps_result)
 if(NOT _drifnox_deps_result EQUAL 0)
   message(FATAL_ERROR "Cross-building the ${DRIFNOX_CROSS_TARGET} libraries failed")
 endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             "${PROJECT_SOURCE_DIR}/tools/cross-deps.versions")
+             "${PROJECT_SOURCE_DIR}/scripts/cross-deps.versions")
 
 # Ahead of the toolchain's own sysroot, whose SDL2 package would fetch a port.
 list(PREPEND CMAKE_FIND_ROOT_PATH "${_drifnox_deps_prefix}")

@@ -24,12 +24,14 @@ pkg_check_modules(TREMOR REQUIRED IMPORTED_TARGET vorbisidec)
 
 if(NOT WIN32)
   find_package(SDL2 CONFIG REQUIRED)
-  find_package(Freetype REQUIRED)
 endif()
 # The web build needs nothing more.
 if(NOT WIN32 AND NOT EMSCRIPTEN)
   # The SDL2 back end asks the X server what SDL does not tell.
   find_package(X11 REQUIRED)
+  # Renders the caption font's glyphs at build time (a cross-build's own
+  # build-machine tool finds it itself).
+  find_package(Freetype REQUIRED)
   find_package(PNG REQUIRED)
   # The Vorbis encoder makes our sample tune and the test fixtures.
   pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET GLOBAL vorbisenc)

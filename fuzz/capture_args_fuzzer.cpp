@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/capture/capture_options.h"
+#include "programs/capture/capture_options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> arguments(1);

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tools/capture/frame_list.h"
+#include "programs/capture/frame_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "samples/jpeg_encode.h"
+#include "samples/tune.h"
+#include "samples/vorbis_encode.h"
 #include "tests/support/jpeg_forge.h"
 #include "tests/support/ogg_pages.h"
 #include "tests/support/vorbis_forge.h"
-#include "tools/media/jpeg_encode.h"
-#include "tools/media/tune.h"
-#include "tools/media/vorbis_encode.h"
 
 namespace {
 
@@ -54,6 +54,10 @@ void pictures(const fs::path& dir) {
   write(dir, "cut.jpg", Bytes(baseline.begin(), baseline.begin() + long(baseline.size() / 2)));
   write(dir, "stated-larger.jpg", support::withJpegSize(baseline, 640, 480));
   write(dir, "empty-scans.jpg", support::withEmptyScans(support::progressiveJpegOf(small, 80), 20));
+  const Bytes arithmetic = media::encodeArithmeticScansJpeg(small, 80, 100);
+  write(dir, "arithmetic-scans.jpg", arithmetic);
+  write(dir, "arithmetic-scans-6000x6000.jpg", support::withJpegSize(arithmetic, 6000, 6000));
+  write(dir, "wide-65500x1.jpg", support::withJpegSize(baseline, 65500, 1));
 }
 
 Bytes tone(const std::vector<double>& frequencies, int rate, int frames, uint32_t serial = 7) {

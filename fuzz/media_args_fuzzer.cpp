@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/media/media_options.h"
+#include "programs/media/media_options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> words(2);

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "tools/media/file_kind.h"
-#include "tools/media/jpeg_header.h"
+#include "programs/media/file_kind.h"
+#include "programs/media/jpeg_header.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const media::FileKind kind = media::kindOf(data, size);

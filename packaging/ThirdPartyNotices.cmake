@@ -4,9 +4,11 @@
 set(_drifnox_notice_libjpeg-turbo libjpeg62-turbo)
 set(_drifnox_notice_Tremor libvorbisidec1)
 set(_drifnox_notice_libogg libogg0)
+# The encoder linked into drifnox-media.
+set(_drifnox_notice_libvorbis libvorbis0a)
 set(_drifnox_notice_SDL2 libsdl2-2.0-0)
-set(_drifnox_notice_FreeType libfreetype6)
-# The caption font embedded in the SDL2, headless and web builds.
+# The caption font's glyphs, rendered at build time and embedded in the SDL2,
+# headless and web builds.
 set(_drifnox_notice_DejaVu-Sans-Bold fonts-dejavu-core)
 
 # Copies the notice of each named component into `dir` as <name>.txt.

@@ -1,5 +1,5 @@
 // The back end a platform's own `drifnox` program runs on, chosen at build
-// time: each of the SDL2 and DirectX 7 back ends defines this.
+// time: each of the SDL2, DirectX 7 and web back ends defines this.
 #pragma once
 
 #include <memory>

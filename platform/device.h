@@ -2,7 +2,8 @@
 //
 // The runtime layer (platform/*.cpp) builds every operation the intro calls
 // out of these primitives, once for all back ends; each back end implements
-// them (platform/dx7, platform/sdl, platform/web, platform/headless;
+// them (platform/dx7, platform/sdl, platform/web, platform/headless, and
+// platform/null, the smallest one and the guide for a new port;
 // platform/soft holds what all but dx7 share, platform/pacing the show's
 // clock). The primitives are shaped after what Win32 and DirectX 7 offer, so
 // on Windows each is about one system call; the other back ends give each the
@@ -95,11 +96,19 @@ struct SoundFormat {
 // false for WA_INACTIVE.
 using ActivationHandler = void (*)(bool active);
 
+// No picture or tune the intro can use comes in a larger file. A picture's
+// file is smaller than the 240 MiB the picture budget lets its decoded pixels
+// take (a JPEG holds well under 4 bytes a pixel); 240 MiB of Vorbis is over
+// an hour of stereo sound at the encoder's highest quality, and the decoded
+// sound is capped anyway. Reading such a file whole would only cost time and
+// memory before the decoder refuses it.
+constexpr uint64_t kMaxMediaFileBytes = uint64_t{240} << 20;
+
 // In the notes below, "dx7:", "sdl:", "web:" and "headless:" say what a
 // method does on that back end where it is more than its one-line meaning.
-// The headless device also logs its set-up and release calls
+// The headless device also logs its set-up, release and sound calls
 // (HeadlessDevice::calls), and a test can make each set-up step fail
-// (headless::Step).
+// (headless::Step) and refuse a surface or text contexts.
 class Device {
  public:
   virtual ~Device() = default;
@@ -112,12 +121,14 @@ class Device {
   //   sdl: starts SDL's video (refusing its invisible offscreen and dummy
   //        drivers unless asked for) and makes the window hidden at the
   //        desktop's origin and size.
-  //   web: SDL's web video; the window is the page's canvas.
+  //   web: the window is the page's canvas; its focus and visibility are
+  //        followed from then on.
   virtual bool createWindow(ActivationHandler onActivate) = 0;
   // Gives the window its title and places it at (0, 0), width x height.
   //   sdl: the window keeps the desktop's size; the mode becomes its logical
   //        size instead (setDisplayMode).
-  //   web: sizes the canvas; the page scales it.
+  //   web: sets the page's title; setDisplayMode sizes the canvas, the page
+  //        scales it.
   virtual bool placeWindow(const char* title, int width, int height) = 0;
   // Shows the window maximised and in front, and disables it for mouse and
   // keyboard messages (input comes from the input devices).
@@ -132,9 +143,9 @@ class Device {
   // handler here; no message, a quit or close request included, ends the run.
   //   sdl: window focus events are the activations; every other event is
   //        dropped.
-  //   web: the canvas's focus and the page's visibility are the activations;
-  //        while inactive each pump also waits one tick of the show's clock,
-  //        so the page gets its turn.
+  //   web: the window's focus and blur events and the page's visibility are
+  //        the activations; while inactive the frame loop's wait for a
+  //        blank (waitForVerticalBlank) gives the page its turn.
   //   headless: runs the test's onPump script, then delivers the posted
   //        activations (only while the window is shown) and drops quits.
   virtual void pumpMessages() = 0;
@@ -150,7 +161,7 @@ class Device {
   //   sdl: SDL's simple message box; with no display to show it on, the text
   //        goes to standard error as "TITLE: TEXT" and the result is 0. An end
   //        request (endRequest) closes the box; the result is then 0.
-  //   web: the page shows it over the canvas; answered OK at once.
+  //   web: the page shows it over the canvas until the visitor presses OK.
   //   headless: recorded for the test (messageBoxes), answered with OK.
   virtual int messageBox(const char* title, const char* text, int flags) = 0;
 
@@ -197,8 +208,8 @@ class Device {
   //   dx7: Flip(DDFLIP_WAIT) at the tick; the blank follows on its own.
   //   sdl: presents the new front surface through the texture at the tick,
   //        with vsync.
-  //   web: copies it to the canvas at the tick, yielding to the page while
-  //        it waits.
+  //   web: puts it on the canvas (putImageData) at the first animation
+  //        frame from the tick on, yielding to the page while it waits.
   //   headless: no real time passes; the virtual clock moves to the first
   //        blank after the tick that no image took yet, the image goes to
   //        onImage, and the sound up to that blank to onSound.
@@ -253,7 +264,8 @@ class Device {
   // Key states are indexed by DirectInput scan code, bit 7 set while down.
 
   // The input object (DirectInput 7).
-  //   sdl, web: needs SDL's video started; no other effect.
+  //   sdl: needs SDL's video started; no other effect.  web: needs the
+  //        canvas.
   virtual bool createInput() = 0;
   virtual void releaseInput() = 0;  // sdl, web: no effect
   // The system keyboard with the 256-byte key-state format.
@@ -266,7 +278,9 @@ class Device {
   virtual bool acquireKeyboard() = 0;
   virtual void unacquireKeyboard() = 0;
   // The state of every key now; false while the keyboard is not acquired.
-  //   sdl, web: SDL's key states mapped to scan codes (platform/sdl/keymap.h).
+  //   sdl: SDL's key states mapped to scan codes (platform/sdl/keymap.h).
+  //   web: the page's key events by their DOM key codes, mapped to scan
+  //        codes (platform/web/page_bridge.cpp).
   //   headless: the keys the test set (setKey).
   virtual bool readKeyboard(uint8_t state[256]) = 0;
   // The system mouse with its data format set. The intro never reads it.
@@ -285,7 +299,7 @@ class Device {
   //   dx7: DirectSound at priority level, with its primary buffer.
   //   sdl: SDL's audio, on its own, at 48000 sound frames a second (or what
   //        the device gives), fed by the software mixer on SDL's thread.
-  //   web: SDL's Web Audio output at the page's rate, fed by the mixer.
+  //   web: a Web Audio script processor at the page's rate, fed by the mixer.
   //   headless: a virtual card at Options::soundRate, heard through onSound.
   virtual bool openSound() = 0;
   virtual void closeSound() = 0;
@@ -325,8 +339,9 @@ class Device {
 
   // The whole file, opened for reading with read sharing; false when it does
   // not exist, can't be opened, is not a regular file (a FIFO, a folder, a
-  // device: refused without waiting on it) or its contents can't be held in
-  // memory.
+  // device: refused without waiting on it), is larger than
+  // kMaxMediaFileBytes (refused from its size, before anything is read) or
+  // its contents can't be held in memory.
   //   dx7: disk files only (GetFileType).
   //   sdl, web, headless: opened without blocking, then checked with fstat;
   //        on the web in emscripten's file system, which holds what the page

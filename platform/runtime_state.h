@@ -100,11 +100,15 @@ struct Drawing {
   int mode = 0;
 };
 
-// One budget for everything a picture costs: its sprite (4 bytes a pixel),
-// the strips the show cuts from it (one per screen row, each as wide as the
-// picture) and the decoder's working memory. A 48-megapixel photo (8064 x
-// 6048: 186 MiB of sprite and 18.5 MiB of strips) fits; a small file that
-// states a larger picture can't make the load take more.
+// One budget for all the pictures cost together: the sprites already made
+// (the strips cut from pictures loaded before), and for the picture being
+// loaded its sprite (4 bytes a pixel), the strips the show will cut from it
+// (one per screen row, each as wide as the picture) and the decoder's
+// working memory. A picture is refused when it would pass what is left, so
+// the first picture may take the whole budget and the second gets what the
+// first one's strips leave. Two 48-megapixel photos (8064 x 6048: 186 MiB of
+// sprite and 18.5 MiB of strips each) fit; a small file that states a larger
+// picture can't make a load take more.
 constexpr uint64_t kPictureBudget = uint64_t{240} << 20;
 
 struct State {

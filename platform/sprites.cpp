@@ -29,6 +29,17 @@ const runtime::PictureDecoder* pictureDecoderFor(const std::vector<uint8_t>& byt
   return nullptr;
 }
 
+// The pixels of every sprite there is, 4 bytes each.
+uint64_t heldSpriteBytes() {
+  uint64_t bytes = 0;
+  if (auto* list = runtime::sprites()) {
+    list->forEach([&bytes](int, const runtime::Sprite& sprite) {
+      bytes += uint64_t(sprite.width) * uint64_t(sprite.height) * 4;
+    });
+  }
+  return bytes;
+}
+
 // Decodes a picture straight into the rows of a new surface in the screen's
 // pixel format, with no RGB copy of the whole picture on the way.
 class SurfaceSink final : public decode::PictureSink {
@@ -43,7 +54,10 @@ class SurfaceSink final : public decode::PictureSink {
   uint64_t libraryBudget(int width, int height) override {
     const uint64_t sprite = uint64_t(width) * uint64_t(height) * 4;
     const uint64_t strips = uint64_t(std::max(state().screenHeight, 0)) * uint64_t(width) * 4;
-    const uint64_t budget = state().pictureBudget;
+    // The sprites already made (the strips of a picture cut before) are
+    // paid for out of the same budget.
+    const uint64_t held = heldSpriteBytes();
+    const uint64_t budget = state().pictureBudget - std::min(held, state().pictureBudget);
     if (sprite + strips >= budget) return 0;
     width_ = width;
     height_ = height;

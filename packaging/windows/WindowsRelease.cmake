@@ -11,6 +11,15 @@ configure_file(windows/drifnox.rc.in "${CMAKE_CURRENT_BINARY_DIR}/drifnox.rc" @O
 target_sources(drifnox PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/drifnox.rc")
 
 install(TARGETS drifnox RUNTIME DESTINATION .)
+# The media come from the native build, which this cross-build cannot run:
+# packing without them stops and says what makes them.
+install(CODE "foreach(file ka.jp lo.jp music.ogg)
+  if(NOT EXISTS \"${DRIFNOX_NATIVE_MEDIA_DIR}/\${file}\")
+    message(FATAL_ERROR \"The Windows zip takes the sample media from ${DRIFNOX_NATIVE_MEDIA_DIR}, \"
+                        \"which has no \${file}: build the release preset first \"
+                        \"(cmake --preset release && cmake --build --preset release)\")
+  endif()
+endforeach()")
 foreach(file ka.jp lo.jp music.ogg)
   install(FILES "${DRIFNOX_NATIVE_MEDIA_DIR}/${file}" DESTINATION .)
 endforeach()

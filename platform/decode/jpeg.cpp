@@ -57,11 +57,34 @@ void skipInputData(j_decompress_ptr cinfo, long count) {
   src->bytes_in_buffer -= static_cast<size_t>(count);
 }
 
+// Counts the scans of a multi-scan file and the blocks they cover. The
+// decoder calls the monitor while it takes the file in, at least once in
+// every scan, whose components are set by then.
+struct ScanWork {
+  jpeg_progress_mgr pub{};
+  int countedScan = 0;
+  uint64_t blocks = 0;
+};
+
+uint64_t blocksOfScan(const jpeg_decompress_struct& cinfo) {
+  uint64_t blocks = 0;
+  for (int i = 0; i < cinfo.comps_in_scan; ++i) {
+    const jpeg_component_info* component = cinfo.cur_comp_info[i];
+    blocks += uint64_t(component->width_in_blocks) * component->height_in_blocks;
+  }
+  return blocks;
+}
+
 // Stops the decode, through the error exit, once the file passes the scan
-// limit. The decoder calls it while it takes in a multi-scan file.
-void stopAfterTooManyScans(j_common_ptr cinfo) {
-  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans) {
-    jumpBack(cinfo);
+// limit or the block limit.
+void stopAfterTooManyScans(j_common_ptr common) {
+  auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+  auto* work = reinterpret_cast<ScanWork*>(cinfo->progress);
+  if (cinfo->input_scan_number == work->countedScan) return;
+  work->countedScan = cinfo->input_scan_number;
+  work->blocks += blocksOfScan(*cinfo);
+  if (cinfo->input_scan_number > kMaxJpegScans || work->blocks > kMaxJpegScanBlocks) {
+    jumpBack(common);
   }
 }
 
@@ -69,7 +92,7 @@ struct Decoder {
   jpeg_decompress_struct cinfo{};
   ErrorManager errors{};
   jpeg_source_mgr source{};
-  jpeg_progress_mgr progress{};
+  ScanWork progress{};
 
   Decoder(const uint8_t* data, size_t size) {
     cinfo.err = jpeg_std_error(&errors.pub);
@@ -83,7 +106,7 @@ struct Decoder {
     source.skip_input_data = skipInputData;
     source.resync_to_restart = jpeg_resync_to_restart;
     source.term_source = termSource;
-    progress.progress_monitor = stopAfterTooManyScans;
+    progress.pub.progress_monitor = stopAfterTooManyScans;
   }
   // Safe on a struct that was never created: it is zeroed and has no memory
   // manager then.
@@ -99,7 +122,7 @@ bool readHeader(Decoder& d) {
   if (setjmp(d.errors.jump) != 0) return false;
   jpeg_create_decompress(&d.cinfo);
   d.cinfo.src = &d.source;
-  d.cinfo.progress = &d.progress;
+  d.cinfo.progress = &d.progress.pub;
   if (jpeg_read_header(&d.cinfo, TRUE) != JPEG_HEADER_OK) return false;
   // The library converts neither CMYK nor YCCK to RGB.
   if (d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK) return false;

@@ -18,6 +18,14 @@ struct RgbImage {
 // in a small file would stall the load for minutes.
 constexpr int kMaxJpegScans = 100;
 
+// A file whose scans together cover more 8 x 8 blocks than this is refused
+// too: a scan costs its blocks, 5 to 20 ns each, so a large picture can't
+// have as many as a small one. The largest progressive pictures the memory
+// budget takes (about 35 megapixels in 4:2:0 colour, 40 in grey) need about
+// 5 million in the standard ten scans; 24 million keep such a file's scans
+// within half a second.
+constexpr uint64_t kMaxJpegScanBlocks = 24'000'000;
+
 // Where decodeJpegRows puts a picture, row by row.
 class PictureSink {
  public:
@@ -41,7 +49,8 @@ bool looksLikeJpeg(const uint8_t* data, size_t size);
 // (greyscale expanded), handing each row to the sink. Returns false when the
 // header can't be read, the picture can't be delivered as RGB (CMYK, YCCK),
 // the sink refuses it, the decoder's memory would pass its budget, the file
-// has more than kMaxJpegScans scans, or decoding can't start. A fatal error
+// has more than kMaxJpegScans scans or its scans more than kMaxJpegScanBlocks
+// blocks, or decoding can't start. A fatal error
 // part-way through the rows (or in the end-of-image checks after them) stops
 // the rows there and still returns true. Data cut short reads as if an
 // end-of-image marker followed. The library's warnings and messages are

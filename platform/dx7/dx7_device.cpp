@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <new>
 #include <stdexcept>
 
@@ -528,10 +527,7 @@ class Dx7Device final : public platform::Device {
   static bool readOpenFile(HANDLE file, std::vector<uint8_t>& bytes) {
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file, &size) || size.QuadPart < 0) return false;
-    if (static_cast<uint64_t>(size.QuadPart) >
-        std::min<uint64_t>(bytes.max_size(), std::numeric_limits<size_t>::max())) {
-      return false;
-    }
+    if (static_cast<uint64_t>(size.QuadPart) > platform::kMaxMediaFileBytes) return false;
     try {
       bytes.resize(static_cast<size_t>(size.QuadPart));
     } catch (const std::bad_alloc&) {

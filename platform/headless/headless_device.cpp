@@ -198,6 +198,16 @@ void HeadlessDevice::playSoundUntilNow() {
   if (onSound) onSound(soundBlock_.data(), frames);
 }
 
+platform::Surface* HeadlessDevice::createSurface(int width, int height) {
+  if (refusedSurfaces_.count(++surfacesAskedFor_)) return nullptr;
+  return SoftDevice::createSurface(width, height);
+}
+
+platform::TextContext* HeadlessDevice::getTextContext(platform::Surface* surface) {
+  if (refuseTextContexts_) return nullptr;
+  return SoftDevice::getTextContext(surface);
+}
+
 bool HeadlessDevice::createInput() {
   return step("createInput", Step::Input);
 }
@@ -263,6 +273,32 @@ bool HeadlessDevice::openSound() {
 void HeadlessDevice::closeSound() {
   call("closeSound");
   SoftDevice::closeSound();
+}
+
+platform::SoundBuffer* HeadlessDevice::createSoundBufferFrom(const platform::SoundFormat& format,
+                                                             std::vector<uint8_t>&& pcm) {
+  soundsMade_.push_back({format, pcm.size()});
+  return SoftDevice::createSoundBufferFrom(format, std::move(pcm));
+}
+
+void HeadlessDevice::stopSound(platform::SoundBuffer* sound) {
+  call("stopSound");
+  SoftDevice::stopSound(sound);
+}
+
+void HeadlessDevice::rewindSound(platform::SoundBuffer* sound) {
+  call("rewindSound");
+  SoftDevice::rewindSound(sound);
+}
+
+bool HeadlessDevice::playSound(platform::SoundBuffer* sound, bool loop) {
+  call(loop ? "playSound loop" : "playSound once");
+  return SoftDevice::playSound(sound, loop);
+}
+
+bool HeadlessDevice::setSoundFrequency(platform::SoundBuffer* sound, uint32_t framesPerSecond) {
+  call("setSoundFrequency " + std::to_string(framesPerSecond));
+  return SoftDevice::setSoundFrequency(sound, framesPerSecond);
 }
 
 }  // namespace headless

@@ -72,12 +72,24 @@ struct MessageBoxShown {
   int flags = 0;
 };
 
+// A sound buffer the runtime made: its format and length as handed over.
+struct SoundMade {
+  platform::SoundFormat format;
+  size_t bytes = 0;
+};
+
 class HeadlessDevice : public soft::SoftDevice {
  public:
   explicit HeadlessDevice(Options options = {});
 
   // --- what a test sets up ---
   void fail(Step step) { failing_.insert(step); }
+  // Refuses the n-th surface asked for (numbered from 1 since the device was
+  // made), as a display out of memory refuses one.
+  void refuseSurface(int64_t n) { refusedSurfaces_.insert(n); }
+  // While set, no text context can be had (as when the back buffer can't be
+  // locked or its device context is refused).
+  void refuseTextContexts(bool refuse) { refuseTextContexts_ = refuse; }
   // Called at the start of every message pump, numbered from 1: the pump of
   // the n-th FlipBuffers call is number n. Keys, activation and surface loss
   // set here are seen by that FlipBuffers and the poll after it.
@@ -106,6 +118,7 @@ class HeadlessDevice : public soft::SoftDevice {
   // --- what a test reads back ---
   const std::vector<std::string>& calls() const { return calls_; }
   const std::vector<MessageBoxShown>& messageBoxes() const { return boxes_; }
+  const std::vector<SoundMade>& soundsMade() const { return soundsMade_; }
   int pumps() const { return pumps_; }
   int flips() const { return flips_; }  // images shown
   // The virtual clock: time since the device was made, and the number of the
@@ -153,8 +166,19 @@ class HeadlessDevice : public soft::SoftDevice {
   void releaseMouse() override;
   void releaseCursorClip() override;
 
+  platform::Surface* createSurface(int width, int height) override;
+  platform::TextContext* getTextContext(platform::Surface* surface) override;
+
   bool openSound() override;
   void closeSound() override;
+  // The sound calls are logged too: "playSound loop" or "playSound once",
+  // "setSoundFrequency N", "stopSound", "rewindSound".
+  platform::SoundBuffer* createSoundBufferFrom(const platform::SoundFormat& format,
+                                               std::vector<uint8_t>&& pcm) override;
+  void stopSound(platform::SoundBuffer* sound) override;
+  void rewindSound(platform::SoundBuffer* sound) override;
+  bool playSound(platform::SoundBuffer* sound, bool loop) override;
+  bool setSoundFrequency(platform::SoundBuffer* sound, uint32_t framesPerSecond) override;
 
  protected:
   void present() override;
@@ -180,6 +204,10 @@ class HeadlessDevice : public soft::SoftDevice {
   std::set<Step> failing_;
   std::vector<std::string> calls_;
   std::vector<MessageBoxShown> boxes_;
+  std::vector<SoundMade> soundsMade_;
+  std::set<int64_t> refusedSurfaces_;
+  int64_t surfacesAskedFor_ = 0;
+  bool refuseTextContexts_ = false;
   std::deque<Message> messages_;
   platform::ActivationHandler onActivate_ = nullptr;
   std::array<uint8_t, 256> keys_{};

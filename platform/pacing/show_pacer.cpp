@@ -10,7 +10,8 @@ constexpr int kMaxRate = 1000;
 constexpr int64_t kNanosecondsPerSecond = 1'000'000'000;
 }  // namespace
 
-ShowPacer::ShowPacer(Clock& clock, int framesPerSecond) : clock_(clock), rate_(kShowRate) {
+ShowPacer::ShowPacer(Clock& clock, int framesPerSecond, Nanoseconds maxLag)
+    : clock_(clock), rate_(kShowRate), maxLag_(maxLag) {
   setRate(framesPerSecond);
 }
 
@@ -40,7 +41,7 @@ bool ShowPacer::waitForTick() {
   }
   ++frame_;
   const Nanoseconds due = tick(frame_);
-  if (now - due > kMaxLag) {
+  if (now - due > maxLag_) {
     // Too far behind to catch up unnoticed: this frame is due now.
     origin_ = now;
     frame_ = 0;

@@ -29,7 +29,8 @@ class Clock {
 
 class ShowPacer {
  public:
-  explicit ShowPacer(Clock& clock, int framesPerSecond = kShowRate);
+  // maxLag: how far behind a caller may fall and still catch up (below).
+  explicit ShowPacer(Clock& clock, int framesPerSecond = kShowRate, Nanoseconds maxLag = kMaxLag);
 
   // Frames per second from the next tick on, clamped to 1..1000.
   void setRate(int framesPerSecond);
@@ -43,6 +44,8 @@ class ShowPacer {
   // again from now instead of racing through the frames it missed.
   bool waitForTick();
 
+  // The lag of a desktop, whose loop is held up only by a stall; a page the
+  // browser wakes only now and then needs longer (platform/web/page_pacer.h).
   static constexpr Nanoseconds kMaxLag = std::chrono::milliseconds(250);
 
  private:
@@ -50,6 +53,7 @@ class ShowPacer {
 
   Clock& clock_;
   int rate_;
+  Nanoseconds maxLag_;
   bool started_ = false;
   Nanoseconds origin_{};  // the grid's frame 0
   int64_t frame_ = 0;     // the frame of the last tick taken

@@ -2,7 +2,7 @@
 // outside the intro itself.
 #pragma once
 
-#include "platform/sdl/scale_layout.h"
+#include "platform/scale/scale_layout.h"
 
 namespace sdl {
 

@@ -7,9 +7,9 @@
 
 #include <memory>
 
+#include "platform/scale/scale_layout.h"
 #include "platform/sdl/display_server.h"
 #include "platform/sdl/presenter.h"
-#include "platform/sdl/scale_layout.h"
 
 namespace sdl {
 

@@ -6,8 +6,8 @@
 
 #include <SDL.h>
 
+#include "platform/scale/scale_layout.h"
 #include "platform/sdl/presenter.h"
-#include "platform/sdl/scale_layout.h"
 
 namespace sdl {
 

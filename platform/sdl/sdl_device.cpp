@@ -6,6 +6,7 @@
 #include "platform/default_device.h"
 #include "platform/sdl/driver_names.h"
 #include "platform/sdl/keymap.h"
+#include "platform/sdl/library_chatter.h"
 #include "platform/sdl/presenter_choice.h"
 
 namespace platform {
@@ -102,6 +103,7 @@ bool SdlDevice::startVideo() {
   // While inactive the intro draws nothing, so its full-screen window would be
   // a frozen picture over the other windows: get it out of the way instead.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "1");
+  quietUnreachableWaylandLibrary();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     noteCause("video");
     return false;
@@ -424,6 +426,7 @@ void SdlDevice::releaseCursorClip() {
 
 bool SdlDevice::openSound() {
   if (!window_ || audio_) return audio_ != 0;
+  quietSoundLibrary();
   // On its own: a combined init fails whole when either part is missing.
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     noteCause("audio");

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "platform/sdl/picture_scaler.h"
+#include "platform/scale/picture_scaler.h"
 #include "platform/sdl/presenter.h"
 
 namespace sdl {

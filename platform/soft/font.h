@@ -1,7 +1,7 @@
 // The caption font of the software back ends: a bold proportional sans font
-// embedded in the binary, rasterised monochrome (no anti-aliasing) at a
-// 16-pixel line. Measuring and drawing use the same advances, so a measured
-// width is exactly the width drawn.
+// at a 16-pixel line, monochrome (no anti-aliasing), embedded in the binary
+// as glyphs the build rendered (font_table.h). Measuring and drawing use the
+// same advances, so a measured width is exactly the width drawn.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@ namespace soft {
 
 class Font {
  public:
-  // The one font; loaded on first use. Never fails: the font data is built in.
+  // The one font; unpacked on first use. Never fails: the glyphs are built in.
   static Font& builtIn();
 
   virtual ~Font() = default;

@@ -1,4 +1,4 @@
-// The software mixer of the SDL2 and headless back ends: plays whole-PCM
+// The software mixer of the SDL2, web, headless and null back ends: plays whole-PCM
 // sound buffers at a settable rate, resampled to the output rate, looping
 // without a gap. Output is 16-bit signed stereo, interleaved left first.
 // A loop that has played once at a fixed rate plays on from a recording of

@@ -79,7 +79,7 @@ bool SoftDevice::readFile(const char* name, std::vector<uint8_t>& bytes) {
   if (file < 0) return false;
   struct stat info {};
   bool ok = fstat(file, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
-            static_cast<uint64_t>(info.st_size) <= bytes.max_size();
+            static_cast<uint64_t>(info.st_size) <= platform::kMaxMediaFileBytes;
   try {
     if (ok) bytes.resize(static_cast<size_t>(info.st_size));
   } catch (const std::bad_alloc&) {

@@ -1,11 +1,12 @@
 #include "platform/web/web_device.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "platform/default_device.h"
 #include "platform/key_states.h"
-#include "platform/sdl/keymap.h"
 #include "platform/web/page_bridge.h"
+#include "platform/web/page_input.h"
+#include "platform/web/page_sound.h"
 
 namespace platform {
 std::unique_ptr<Device> makeDefaultDevice() {
@@ -17,77 +18,60 @@ namespace web {
 
 namespace {
 
-constexpr double kShowRate = 60;
 // Web Audio asks for sound on the page's main thread: a long buffer rides
 // over a busy frame. Nothing the show plays answers a key.
 constexpr int kSoundBufferFrames = 4096;
-constexpr int kRequestedSoundRate = 44100;  // SDL takes the page's audio rate
 
-bool startVideo() {
-  // The pacer gives the browser its turns; SDL's own sleep after each
-  // window update would add a second one.
-  SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-}
+// The canvas shows every pixel as opaque; the show's pixels leave alpha 0.
+constexpr uint32_t kOpaque = 0xFF000000;
 
-// The canvas takes 32-bit pixels with red in the low byte; other formats
-// keep red high.
-bool hasRedHigh(const SDL_Surface& surface) {
-  const Uint32 format = surface.format->format;
-  return format != SDL_PIXELFORMAT_BGR888 && format != SDL_PIXELFORMAT_ABGR8888;
-}
+// The one device of a run, whose mixer the page's audio turns fill from.
+WebDevice* soundDevice = nullptr;
 
 }  // namespace
 
-WebDevice::WebDevice() : pacer_(kShowRate, waitForAnimationFrame, yieldToPage) {}
+WebDevice::WebDevice() : pacer_({pageNow, waitForAnimationFrame, yieldToPage}) {}
 
 WebDevice::~WebDevice() {
   closeSound();
-  if (window_) SDL_DestroyWindow(window_);
-  SDL_Quit();
+  stopListening();
   tellPage("ended");
 }
 
 // --- window ---
 
 bool WebDevice::createWindow(platform::ActivationHandler onActivate) {
-  if (!window_) {
-    if (!startVideo()) return false;
-    window_ = SDL_CreateWindow("", 0, 0, 800, 600, SDL_WINDOW_HIDDEN);
-    if (!window_) return false;
+  if (!windowMade_) {
+    if (!hasCanvas()) return false;
+    listenToPage();
+    windowMade_ = true;
   }
   onActivate_ = onActivate;
   return true;
 }
 
 bool WebDevice::placeWindow(const char* title, int width, int height) {
-  if (!window_ || width <= 0 || height <= 0) return false;
-  SDL_SetWindowTitle(window_, title);
-  SDL_SetWindowSize(window_, width, height);
+  if (!windowMade_ || width <= 0 || height <= 0) return false;
+  setPageTitle(title ? title : "");
   return true;
 }
 
-void WebDevice::showWindowMaximised() {
-  if (!window_) return;
-  SDL_ShowWindow(window_);
-  windowShown_ = true;
-}
-
 void WebDevice::hideWindow() {
-  if (window_) SDL_HideWindow(window_);
   windowShown_ = false;
   keyboardAcquired_ = false;
 }
 
 void WebDevice::showCursor(bool visible) {
-  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  if (windowMade_) showCanvasCursor(visible);
 }
 
 void WebDevice::pumpMessages() {
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) {
-    // Quit requests are dropped with everything else: only Escape ends the run.
-    if (event.type == SDL_WINDOWEVENT) onWindowEvent(event.window);
+  // Only Escape ends the run: the page sends no quit request.
+  if (windowMade_) {
+    const bool wasActive = active();
+    focused_ = pageFocused();
+    visible_ = pageVisible();
+    if (active() != wasActive) setActive(active());
   }
   if (!stopping_ && endRequest()) {
     // The Escape that ends the run is read in the foreground.
@@ -106,36 +90,13 @@ void WebDevice::waitForVerticalBlank() {
   pacer_.waitForTick();
 }
 
-void WebDevice::onWindowEvent(const SDL_WindowEvent& event) {
-  if (!window_ || event.windowID != SDL_GetWindowID(window_)) return;
-  const bool wasActive = active();
-  switch (event.event) {
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-      focused_ = true;
-      break;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-      focused_ = false;
-      break;
-    case SDL_WINDOWEVENT_SHOWN:
-      visible_ = true;
-      break;
-    case SDL_WINDOWEVENT_HIDDEN:
-      visible_ = false;
-      break;
-    default:
-      return;
-  }
-  if (active() != wasActive) setActive(active());
-}
-
 void WebDevice::setActive(bool active) {
   if (!active) {
     // As an exclusive display and a foreground keyboard do: the surfaces must
-    // be restored and the keyboard acquired again before they work. Keys
-    // released elsewhere would otherwise stay down.
+    // be restored and the keyboard acquired again before they work (the page
+    // lets go of the keys held).
     if (exclusive_) loseSurfaces();
     keyboardAcquired_ = false;
-    SDL_ResetKeyboard();
   }
   if (windowShown_ && onActivate_) onActivate_(active);
 }
@@ -153,7 +114,7 @@ void WebDevice::releaseDisplay() {
 
 bool WebDevice::setExclusiveMode() {
   // The canvas is the page's own: there is nothing to take over.
-  exclusive_ = window_ != nullptr;
+  exclusive_ = windowMade_;
   return exclusive_;
 }
 
@@ -163,40 +124,34 @@ void WebDevice::setNormalMode() {
 }
 
 bool WebDevice::setDisplayMode(int width, int height, int bitsPerPixel) {
-  if (!window_ || !exclusive_ || bitsPerPixel != 32 || width <= 0 || height <= 0) return false;
+  if (!windowMade_ || !exclusive_ || bitsPerPixel != 32 || width <= 0 || height <= 0) return false;
   // The mode is the canvas's size in pixels; the page scales the canvas.
-  SDL_SetWindowSize(window_, width, height);
+  setCanvasSize(width, height);
   modeWidth_ = width;
   modeHeight_ = height;
   return true;
 }
 
 bool WebDevice::createFlippingChain() {
-  if (!window_ || modeWidth_ <= 0) return false;
-  const SDL_Surface* screen = SDL_GetWindowSurface(window_);
-  if (!screen || screen->w != modeWidth_ || screen->h != modeHeight_) return false;
-  makeFlippingChain(modeWidth_, modeHeight_, hasRedHigh(*screen));
+  if (!windowMade_ || modeWidth_ <= 0) return false;
+  // The canvas takes red, green, blue, alpha in memory order: red low.
+  makeFlippingChain(modeWidth_, modeHeight_, false);
   return true;
 }
 
 void WebDevice::present() {
+  if (!pacer_.waitForTick()) return;  // a whole period late: not shown
   const soft::SoftSurface& shown = *front();
-  SDL_Surface* screen = SDL_GetWindowSurface(window_);
-  if (screen && screen->w == shown.width && screen->h == shown.height) {
-    const auto rowBytes = static_cast<size_t>(shown.width) * sizeof(uint32_t);
-    for (int row = 0; row < shown.height; ++row) {
-      std::memcpy(static_cast<uint8_t*>(screen->pixels) + static_cast<size_t>(row) * screen->pitch,
-                  shown.pixels.data() + static_cast<size_t>(row) * shown.width, rowBytes);
-    }
-    SDL_UpdateWindowSurface(window_);
-  }
-  pacer_.waitForTick();
+  canvasPixels_.resize(shown.pixels.size());
+  std::transform(shown.pixels.begin(), shown.pixels.end(), canvasPixels_.begin(),
+                 [](uint32_t pixel) { return pixel | kOpaque; });
+  putCanvas(canvasPixels_.data(), shown.width, shown.height);
 }
 
 // --- input ---
 
 bool WebDevice::createInput() {
-  inputMade_ = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+  inputMade_ = windowMade_;
   return inputMade_;
 }
 
@@ -210,7 +165,7 @@ void WebDevice::releaseKeyboard() {
 }
 
 bool WebDevice::setKeyboardCooperation() {
-  keyboardCooperative_ = keyboardMade_ && window_;
+  keyboardCooperative_ = keyboardMade_ && windowMade_;
   return keyboardCooperative_;
 }
 
@@ -222,9 +177,7 @@ bool WebDevice::acquireKeyboard() {
 
 bool WebDevice::readKeyboard(uint8_t state[256]) {
   if (!keyboardAcquired_) return false;
-  int count = 0;
-  const Uint8* keys = SDL_GetKeyboardState(&count);
-  sdl::keyboardSnapshot(keys, count, state);
+  readPageKeys(state);
   if (stopping_) state[platform::kScanCodeEscape] = platform::kKeyDown;
   return true;
 }
@@ -232,44 +185,30 @@ bool WebDevice::readKeyboard(uint8_t state[256]) {
 // --- sound ---
 
 bool WebDevice::openSound() {
-  if (!window_ || audio_) return audio_ != 0;
-  // On its own: a combined init fails whole when either part is missing.
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  SDL_AudioSpec wanted{};
-  wanted.freq = kRequestedSoundRate;
-  wanted.format = AUDIO_S16SYS;
-  wanted.channels = 2;
-  wanted.samples = kSoundBufferFrames;
-  wanted.callback = &WebDevice::fillAudio;
-  wanted.userdata = this;
-  SDL_AudioSpec obtained{};
-  audio_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (audio_ == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (!windowMade_ || soundOpen_) return soundOpen_;
+  soundDevice = this;
+  const int rate = openPageSound(kSoundBufferFrames, &WebDevice::fillSound);
+  if (rate <= 0) {
+    soundDevice = nullptr;
     return false;
   }
-  startMixer(obtained.freq);
-  SDL_PauseAudioDevice(audio_, 0);
+  startMixer(rate);
+  soundOpen_ = true;
   return true;
 }
 
 void WebDevice::closeSound() {
-  if (audio_) {
-    SDL_CloseAudioDevice(audio_);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    audio_ = 0;
+  if (soundOpen_) {
+    closePageSound();
+    soundOpen_ = false;
   }
+  if (soundDevice == this) soundDevice = nullptr;
   SoftDevice::closeSound();
 }
 
-void SDLCALL WebDevice::fillAudio(void* device, Uint8* stream, int bytes) {
-  soft::Mixer* mixer = static_cast<WebDevice*>(device)->mixer();
-  const auto frames = static_cast<size_t>(bytes) / (2 * sizeof(int16_t));
-  if (mixer) {
-    mixer->mix(reinterpret_cast<int16_t*>(stream), frames);
-  } else {
-    std::memset(stream, 0, static_cast<size_t>(bytes));
-  }
+void WebDevice::fillSound(int16_t* out, int frames) {
+  soft::Mixer* mixer = soundDevice ? soundDevice->mixer() : nullptr;
+  if (mixer) mixer->mix(out, static_cast<size_t>(frames));
 }
 
 }  // namespace web

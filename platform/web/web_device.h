@@ -1,19 +1,23 @@
 // The web back end: the show in a browser page, compiled with emscripten.
+// It speaks to the page itself (page_bridge.h, page_input.h, page_sound.h):
+// pixels go onto the canvas with putImageData, sound out through Web Audio,
+// keys come from the page's DOM events.
 //
 // Limitations, against the desktop back ends:
-// - The screen is the page's 800x600 canvas (SDL2's web video, drawn through
-//   the 2D canvas); the page scales it. No display mode is switched and
-//   there is no exclusive mode to leave.
+// - The screen is the page's 800x600 canvas; the page scales it. No display
+//   mode is switched and there is no exclusive mode to leave.
 // - The frame loop blocks, so every wait suspends the program (ASYNCIFY) and
-//   gives the browser its turn: each flip waits for an animation frame on a
-//   60 Hz grid (FramePacer), and while the page is inactive (blurred or
-//   hidden) every message pump waits one tick instead, so the show keeps its
-//   time, the processor rests and the page never freezes. A hidden page is
-//   woken by the browser only about once a second; the show catches up then
-//   (up to 10 s behind).
-// - Activation follows the window's focus and the page's visibility; the
-//   keyboard is read as SDL's key state while the page has the focus.
-// - Sound goes through SDL2's Web Audio output at the page's audio rate;
+//   gives the browser its turn: each flip waits for an animation frame on
+//   the show's 60 Hz grid (PagePacer), and while the page is inactive
+//   (blurred or hidden) every message pump waits one tick instead, so the
+//   show keeps its time, the processor rests and the page never freezes. A
+//   hidden page is woken by the browser only about once a second; the show
+//   catches up then (up to 10 s behind).
+// - Activation follows the window's focus and blur events and the page's
+//   visibility; the keyboard is read from the page's key events while the
+//   page has the focus (keys of the page's own controls stay the page's).
+// - Sound is the software mixer's, played by a Web Audio script processor
+//   at the page's audio rate on the audio context the page hands over;
 //   browsers start it only after a gesture, which the page asks for first.
 // - Message boxes are shown by the page over the canvas.
 // - The page can ask the show to end (to restart it with other files): the
@@ -21,12 +25,10 @@
 //   as it does when the visitor presses Escape.
 #pragma once
 
-#include <SDL.h>
-
-#include <memory>
+#include <vector>
 
 #include "platform/soft/soft_device.h"
-#include "platform/web/frame_pacer.h"
+#include "platform/web/page_pacer.h"
 
 namespace web {
 
@@ -39,15 +41,15 @@ class WebDevice : public soft::SoftDevice {
 
   bool createWindow(platform::ActivationHandler onActivate) override;
   bool placeWindow(const char* title, int width, int height) override;
-  void showWindowMaximised() override;
+  void showWindowMaximised() override { windowShown_ = windowMade_; }
   void hideWindow() override;
   void showCursor(bool visible) override;
   void pumpMessages() override;
   int messageBox(const char* title, const char* text, int flags) override;
 
-  bool createDisplay() override { return window_ != nullptr; }
+  bool createDisplay() override { return windowMade_; }
   void releaseDisplay() override;
-  bool queryDirect3D() override { return window_ != nullptr; }
+  bool queryDirect3D() override { return windowMade_; }
   bool setExclusiveMode() override;
   void setNormalMode() override;
   bool setDisplayMode(int width, int height, int bitsPerPixel) override;
@@ -78,16 +80,15 @@ class WebDevice : public soft::SoftDevice {
   void present() override;
 
  private:
-  static void SDLCALL fillAudio(void* device, Uint8* stream, int bytes);
-  void onWindowEvent(const SDL_WindowEvent& event);
+  static void fillSound(int16_t* out, int frames);
   void setActive(bool active);
   bool active() const { return focused_ && visible_; }
 
   platform::ActivationHandler onActivate_ = nullptr;
-  SDL_Window* window_ = nullptr;
-  SDL_AudioDeviceID audio_ = 0;
-  FramePacer pacer_;
+  PagePacer pacer_;
+  std::vector<uint32_t> canvasPixels_;  // the shown image, opaque, as the canvas takes it
 
+  bool windowMade_ = false;
   bool windowShown_ = false;
   bool focused_ = true;
   bool visible_ = true;
@@ -98,6 +99,7 @@ class WebDevice : public soft::SoftDevice {
   bool keyboardMade_ = false;
   bool keyboardCooperative_ = false;
   bool keyboardAcquired_ = false;
+  bool soundOpen_ = false;
   bool stopping_ = false;
 };
 

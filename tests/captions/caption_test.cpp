@@ -12,12 +12,7 @@
 
 namespace {
 
-// The caption as it should look: the font's own drawing at (x, y) on black.
-std::vector<uint32_t> expectedCaption(const std::string& text, int x, int y) {
-  std::vector<uint32_t> image(800 * 600, 0);
-  soft::Font::builtIn().draw(image.data(), 800, 800, 600, x, y, text.c_str(), 0xffffff);
-  return image;
-}
+using support::captionImage;
 
 std::string textOfWidthParity(int parity) {
   for (std::string text = "Caption"; text.size() < 40; text += "i") {
@@ -48,7 +43,7 @@ TEST_F(CaptionPlacement, EvenOddEmptyAndTooWideCaptions) {
     EXPECT_EQ(intro.captionWidth, width);
     // Even widths centre on column 150, odd ones on 150.5.
     const int x = 150 - width / 2;
-    EXPECT_EQ(device->back()->pixels, expectedCaption(text, x, 290));
+    EXPECT_EQ(device->back()->pixels, captionImage(text, x, 290));
   }
 }
 
@@ -75,7 +70,7 @@ TEST(CaptionBob, TheTopEdgeFollowsTheFramesPhase) {
     ASSERT_TRUE(frames.count(frame));
     std::vector<uint32_t> left(frames[frame].pixels);
     // Only the part left of the pictures: the caption is narrower than 300.
-    const auto expected = expectedCaption(caption, x, row);
+    const auto expected = captionImage(caption, x, row);
     for (int y = 0; y < 600; ++y) {
       for (int c = 0; c < 300; ++c) {
         ASSERT_EQ(left[size_t(y) * 800 + c] & 0xffffff, expected[size_t(y) * 800 + c])
@@ -83,6 +78,50 @@ TEST(CaptionBob, TheTopEdgeFollowsTheFramesPhase) {
       }
     }
   }
+}
+
+// Without a drawing target (the back buffer can't be locked or its device
+// context can't be had) the frame shows no caption and measures it 0 wide;
+// the next frame tries again.
+TEST(CaptionTarget, WithoutATargetTheFrameHasNoCaptionAndWidthZero) {
+  support::ScratchDir dir;  // no pictures: a frame without caption is black
+  headless::HeadlessDevice device;
+  std::map<int, int> widthOf;  // by frame
+  device.onPump = [&widthOf](headless::HeadlessDevice& d, int pump) {
+    if (pump > 1) widthOf[pump - 1] = intro.captionWidth;
+    d.refuseTextContexts(pump == 3 || pump == 4);
+  };
+  std::map<int, support::Frame> frames;
+  support::runIntroFor(device, 6, {2, 3, 4, 5}, &frames);
+  const std::string caption = "SINus RULEZ forever!!!";
+  const int width = soft::Font::builtIn().measure(caption.c_str());
+  EXPECT_EQ(widthOf, (std::map<int, int>{{1, width}, {2, width}, {3, 0}, {4, 0}, {5, width}}));
+  EXPECT_TRUE(frames[3].allOf(0x000000));
+  EXPECT_TRUE(frames[4].allOf(0x000000));
+  EXPECT_FALSE(frames[5].allOf(0x000000));
+  EXPECT_FALSE(frames[2].allOf(0x000000));
+}
+
+// The phase is never wrapped: once it reaches 2^19, adding the
+// single-precision 0.02 leaves it there (half its step there is 1/32), and the
+// caption stops bobbing.
+TEST(CaptionBob, ThePhaseStallsAt2To19) {
+  support::ScratchDir dir;
+  headless::HeadlessDevice device;
+  std::vector<float> phases;
+  device.onPump = [&phases](headless::HeadlessDevice&, int pump) {
+    if (pump == 2) intro.captionPhase = 524288.0f - 0.0625f;  // as after ~23 million frames
+    if (pump >= 2) phases.push_back(intro.captionPhase);
+  };
+  std::map<int, support::Frame> frames;
+  support::runIntroFor(device, 8, {3, 7}, &frames);
+  phases.push_back(intro.captionPhase);
+  // Steps of 1/32 (the nearest to 0.02 below 2^19), then none.
+  EXPECT_EQ(phases, (std::vector<float>{524287.9375f, 524287.96875f, 524288.0f, 524288.0f,
+                                        524288.0f, 524288.0f, 524288.0f, 524288.0f}));
+  ASSERT_TRUE(frames.count(3) && frames.count(7));
+  EXPECT_EQ(frames[3].rgbPixels(), support::captionOnBlack("SINus RULEZ forever!!!", 524288.0f));
+  EXPECT_EQ(frames[7].pixels, frames[3].pixels);
 }
 
 }  // namespace

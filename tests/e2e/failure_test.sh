@@ -1,8 +1,11 @@
 # Start-up checks that fail report themselves and still end with exit code 0.
 # The intro's own words stay as they are; the line after them on standard
 # error gives the cause, the failed step and what SDL says:
-#   no-display     no X server: check 1's message on standard error, then
-#                  that there is no display and why
+#   no-display     no X server (nor a Wayland runtime folder): check 1's
+#                  message on standard error, then that there is no display
+#                  and why, and nothing else
+#   no-sound-card  ALSA, which finds no sound device: check 3's message and
+#                  ALSA's failure in SDL's words, without ALSA's own lines
 #   no-sound       no audio driver, SDL's offscreen video asked for by name
 #                  (accepted then): check 3's message on standard error, then
 #                  the audio driver's failure
@@ -23,6 +26,12 @@ expect_on_stderr() {
   grep -qxF "$1" "$E2E_TMP/intro.err" || fail "standard error lacks \"$1\""
 }
 
+# Standard error is MESSAGE and the line after it, nothing more.
+expect_only_cause() {
+  [ "$(wc -l <"$E2E_TMP/intro.err")" -eq 2 ] ||
+    fail "standard error says more than the message and its cause: $(cat "$E2E_TMP/intro.err")"
+}
+
 # The line after MESSAGE on standard error matches the pattern CAUSE.
 expect_cause_after() {
   local after
@@ -34,11 +43,23 @@ expect_cause_after() {
 make_media "$E2E_TMP/media"
 case "${E2E_ARGS[0]}" in
   no-display)
-    unset DISPLAY
+    unset DISPLAY WAYLAND_DISPLAY XDG_RUNTIME_DIR
     start_intro "$E2E_TMP/media" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/sound.raw"
     wait_for_intro 10
     expect_on_stderr "$kDisplayMessage"
     expect_cause_after "$kDisplayMessage" "drifnox: no X11 or Wayland display (DISPLAY is unset)"
+    expect_only_cause
+    ;;
+  no-sound-card)
+    unset DISPLAY
+    # An ALSA configuration that defines no device, whatever the machine has.
+    : >"$E2E_TMP/alsa.conf"
+    start_intro "$E2E_TMP/media" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=alsa \
+      ALSA_CONFIG_PATH="$E2E_TMP/alsa.conf"
+    wait_for_intro 10
+    expect_on_stderr "$kSoundMessage"
+    expect_cause_after "$kSoundMessage" "drifnox: audio: ALSA: *"
+    expect_only_cause
     ;;
   no-sound)
     unset DISPLAY

@@ -15,9 +15,11 @@ ROW_PICTURES=${E2E_ARGS[0]}
 ROW_BANDS=${E2E_ARGS[1]}
 SCALE=${E2E_ARGS[2]}
 RENDERER=${E2E_ARGS[3]:-}
-readonly kRefreshRate=60
+# At four times the usual rate the show reaches frame 715, from which
+# picture A fills every row, in 3 s instead of 12.
+readonly kRefreshRate=240
 readonly kPicture=(160 0 960 720) # x, y, width, height on the 1280x720 screen
-readonly kShotAtMs=13000          # picture A fills every row from frame 715 on
+readonly kShotAtMs=3600
 readonly kFilledFrom=715
 
 media="$E2E_TMP/media"
@@ -26,7 +28,7 @@ XVFB_SCREEN=1280x720 start_xvfb
 started=$(now_ms)
 settings=(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/sound.raw")
 [ -n "$RENDERER" ] && settings+=(SDL_RENDER_DRIVER="$RENDERER")
-start_intro "$media" "${settings[@]}" -- --scale "$SCALE"
+start_intro "$media" "${settings[@]}" -- --scale "$SCALE" --rate "$kRefreshRate"
 intro_window >/dev/null
 sleep "$(awk -v ms=$((started + kShotAtMs - $(now_ms))) 'BEGIN { print (ms > 0 ? ms / 1000 : 0) }')"
 
@@ -47,7 +49,7 @@ for attempt in 1 2 3; do
     fail "e2e-row-bands failed"
   [ "$frame" -ge "$kFilledFrom" ] && break
   echo "attempt $attempt: the screen showed frame $frame, before picture A fills every row"
-  sleep 3
+  sleep 1
 done
 [ "$frame" -ge "$kFilledFrom" ] || fail "the show never got past frame $frame"
 echo "--scale $SCALE${RENDERER:+ on $RENDERER}, frame $frame: $measured of $bands bands measured," \

@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "tools/media/jpeg_encode.h"
+#include "samples/jpeg_encode.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-# `make run` installs only the [run] section of tools/debian-packages.txt:
+# `make run` installs only the [run] section of scripts/debian-packages.txt:
 # everything that building and running the programs takes must come from
 # those packages or what they depend on. Checked on the release build: every
 # system file the programs were built from (headers, libraries, the embedded

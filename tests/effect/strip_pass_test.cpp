@@ -124,20 +124,29 @@ INSTANTIATE_TEST_SUITE_P(Rows, Spacings,
                                            Spacing{"FirstRowOnly", 600.0f, 0, {0}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Each pass drawn on its own, at spacing 1 over a whole cycle of phases: pass
+// A never draws sprites 0, 1 or 599 on any row, pass B never 600, 601 or 1199,
+// and neither draws row 599.
 TEST_F(StripPass, EveryPhaseOfTheCycleReadsOnlyStripsTwoTo598AndNeverRow599) {
   intro.rowStepA = intro.rowStepB = 1.0f;
   for (int frame = 0; frame < 1024; ++frame) {
-    FillScreen(0, 0, 0);
-    drawPictures();
-    const auto strips = stripsByRow();
-    ASSERT_EQ(strips[599], kNoStrip);
-    for (int y = 1; y < 599; ++y) {
-      // Pass B covers rows 1 to 598, over pass A.
-      ASSERT_GE(strips[y], 602) << "frame " << frame << " row " << y;
-      ASSERT_LE(strips[y], 1198) << "frame " << frame << " row " << y;
+    struct Pass {
+      int firstRow;
+      int16_t phase1, phase2;
+      int firstStrip;
+    };
+    for (const Pass pass :
+         {Pass{0, intro.phaseA1, intro.phaseA2, 0}, Pass{1, intro.phaseB1, intro.phaseB2, 600}}) {
+      FillScreen(0, 0, 0);
+      drawStripPass(pass.firstRow, pass.phase1, pass.phase2, 1.0f, pass.firstStrip);
+      const auto strips = stripsByRow();
+      ASSERT_EQ(strips[599], kNoStrip);
+      for (int y = pass.firstRow; y < 599; ++y) {
+        ASSERT_GE(strips[y], pass.firstStrip + 2) << "frame " << frame << " row " << y;
+        ASSERT_LE(strips[y], pass.firstStrip + 598) << "frame " << frame << " row " << y;
+      }
     }
-    ASSERT_GE(strips[0], 2);
-    ASSERT_LE(strips[0], 598);
+    drawPictures();  // the phases move on as in a frame
   }
   // A full cycle of 1024 frames brings every phase back.
   EXPECT_EQ(intro.phaseA1, 0);
@@ -145,5 +154,37 @@ TEST_F(StripPass, EveryPhaseOfTheCycleReadsOnlyStripsTwoTo598AndNeverRow599) {
   EXPECT_EQ(intro.phaseB1, 0);
   EXPECT_EQ(intro.phaseB2, 0);
 }
+
+// A picture without strips draws nothing in its pass: the rows it would draw
+// show black, or the other pass's strips where that draws them.
+struct MissingPicture {
+  const char* name;
+  int firstGone;  // its strips firstGone..firstGone + 599 are released
+  float rowStepA, rowStepB;
+  std::vector<int> drawn;
+};
+
+class WithoutStrips : public StripPass, public ::testing::WithParamInterface<MissingPicture> {};
+
+TEST_P(WithoutStrips, ThatPassDrawsNothing) {
+  const MissingPicture& c = GetParam();
+  for (int n = c.firstGone; n < c.firstGone + 600; ++n) ReleaseSprite(n);
+  intro.rowStepA = c.rowStepA;
+  intro.rowStepB = c.rowStepB;
+  drawPictures();
+  EXPECT_EQ(drawnRows(), c.drawn);
+  for (int y : drawnRows()) {
+    const int strip = stripsByRow()[y];
+    ASSERT_TRUE(strip < c.firstGone || strip >= c.firstGone + 600) << "row " << y;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, WithoutStrips,
+    ::testing::Values(MissingPicture{"AMissingBOnEveryRow", 0, 1.0f, 1.0f, everyRow(1, 1, 598)},
+                      MissingPicture{"AMissingBOnItsFirstRow", 0, 2.0f, 600.0f, {1}},
+                      MissingPicture{"BMissingAOnEveryOtherRow", 600, 2.0f, 1.0f,
+                                     everyRow(0, 2, 598)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

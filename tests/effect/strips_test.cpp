@@ -2,10 +2,13 @@
 // pictures of many shapes, and what missing or foreign files leave.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
+#include "effect/strips.h"
 #include "intro/run_intro.h"
 #include "platform/runtime.h"
+#include "tests/platform/runtime_fixture.h"
 #include "tests/support/harness.h"
 #include "tests/support/pictures.h"
 
@@ -23,37 +26,47 @@ struct StripsSeen {
   bool firstShownBlack = false;
 };
 
-// Runs the intro for one iteration and reads every strip back through the
-// runtime's own operations before the first flip.
+// Every strip as the runtime's own operations read it back: its width, and
+// row 0 of the back buffer after drawing it alone at (0, 0). Leaves the back
+// buffer black.
+StripsSeen readStrips(const soft::SoftSurface& back) {
+  StripsSeen seen;
+  for (int n = 0; n < 1200; ++n) {
+    seen.widths[n] = GetSpriteWidth(n);
+    FillScreen(0, 0, 0);
+    if (BlitSprite(n, 0, 0)) {
+      const int shown = std::min(seen.widths[n], 800);
+      seen.rows[n].resize(shown);
+      for (int x = 0; x < shown; ++x) seen.rows[n][x] = back.pixels[x] & 0xffffff;
+    }
+  }
+  seen.sprite1000Width = GetSpriteWidth(1000);
+  FillScreen(0, 0, 0);
+  return seen;
+}
+
+// Runs the intro for one iteration and reads every strip back before the
+// first flip. `prepare` sets the device up first.
 StripsSeen cutAndRead(const std::optional<std::vector<uint8_t>>& ka,
-                      const std::optional<std::vector<uint8_t>>& lo) {
+                      const std::optional<std::vector<uint8_t>>& lo,
+                      const std::function<void(headless::HeadlessDevice&)>& prepare = {}) {
   support::ScratchDir dir;
   if (ka) dir.write("ka.jp", *ka);
   if (lo) dir.write("lo.jp", *lo);
   headless::HeadlessDevice device;
+  if (prepare) prepare(device);
   StripsSeen seen;
-  device.onImage = [&seen](const headless::Image& image, int flip, bool) {
-    if (flip == 1) seen.firstShownBlack = support::Frame::of(image).allOf(0);
+  bool firstShownBlack = false;
+  device.onImage = [&firstShownBlack](const headless::Image& image, int flip, bool) {
+    if (flip == 1) firstShownBlack = support::Frame::of(image).allOf(0);
   };
   device.onPump = [&seen](headless::HeadlessDevice& d, int pump) {
     if (pump != 1) return;
-    for (int n = 0; n < 1200; ++n) {
-      seen.widths[n] = GetSpriteWidth(n);
-      FillScreen(0, 0, 0);
-      if (BlitSprite(n, 0, 0)) {
-        const int shown = std::min(seen.widths[n], 800);
-        seen.rows[n].resize(shown);
-        for (int x = 0; x < shown; ++x) {
-          const uint32_t p = d.back()->pixels[x] & 0xffffff;
-          seen.rows[n][x] = p;
-        }
-      }
-    }
-    seen.sprite1000Width = GetSpriteWidth(1000);
-    FillScreen(0, 0, 0);
+    seen = readStrips(*d.back());
     d.setKey(KeyEscape, true);
   };
   runIntro(device);
+  seen.firstShownBlack = firstShownBlack;
   return seen;
 }
 
@@ -134,6 +147,50 @@ TEST(Strips, MissingOrForeignFilesLeaveThatPictureWithoutStrips) {
     const StripsSeen seen = cutAndRead(png, truncated);
     expectNoStrips(seen, 0);
     expectNoStrips(seen, 600);
+  }
+}
+
+// A grab whose sprite can't be made leaves that strip missing and the rest as
+// they are. Picture B's grab for row 400 is the one exception the cut's own
+// rule makes: it frees sprite 1000 first, so the later grabs ask a width of
+// 0 and rows 400 to 599 of picture B have no strips.
+TEST(Strips, AGrabThatCannotHaveItsSpriteLeavesThatStripMissing) {
+  const auto ka = jpegOf(rowPicture(640, 480, 4));
+  const auto lo = jpegOf(rowPicture(320, 600, 8));
+  // Surface 1 is picture A, 2 to 601 its strips; 602 is picture B, 603 on
+  // its strips.
+  struct Case {
+    int64_t refused;
+    int firstMissing, lastMissing;
+  };
+  for (const Case c : {Case{2 + 123, 123, 123}, Case{603 + 400, 1000, 1199}}) {
+    SCOPED_TRACE("surface " + std::to_string(c.refused));
+    const StripsSeen seen =
+        cutAndRead(ka, lo, [&c](headless::HeadlessDevice& d) { d.refuseSurface(c.refused); });
+    for (int n = 0; n < 1200; ++n) {
+      const bool missing = n >= c.firstMissing && n <= c.lastMissing;
+      ASSERT_EQ(seen.widths[n], missing ? 0 : n < 600 ? 640 : 320) << "strip " << n;
+    }
+    // The other strips hold their rows.
+    ASSERT_EQ(seen.rows[124][5], support::rgbAt(decoded(ka), 5, 124));
+    ASSERT_EQ(seen.rows[600 + 399][5], support::rgbAt(decoded(lo), 5, 399));
+  }
+}
+
+// While the screen window is inactive the picture is not drawn, so its strips
+// are grabbed from the black back buffer: black, at the picture's width.
+class InactiveCut : public RuntimeWithScreen {};
+
+TEST_F(InactiveCut, GivesBlackStripsAsWideAsThePicture) {
+  dir.write("ka.jp", jpegOf(rowPicture(640, 480, 6)));
+  screenActive = 0;
+  cutPicture("ka.jp", 0);
+  screenActive = 1;
+  ReleaseSprite(1000);
+  const StripsSeen seen = readStrips(*device->back());
+  for (int k = 0; k < 600; ++k) {
+    ASSERT_EQ(seen.widths[k], 640) << "strip " << k;
+    ASSERT_EQ(seen.rows[k], std::vector<uint32_t>(640, 0)) << "strip " << k;
   }
 }
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 
 #include "intro/run_intro.h"
 #include "platform/runtime.h"
+#include "platform/soft/font.h"
 #include "state/intro_state.h"
 #include "tests/support/harness.h"
 
@@ -172,18 +174,62 @@ TEST(FrameLoop, AnEndRequestEndsTheLoopAtTheNextSnapshotAndShutsDownInOrder) {
 }
 
 TEST(FrameLoop, TheFirstIterationSeesFrameCountOneAndTheFrameDrawnInIterationNShowsAtFlipNPlus1) {
-  support::ScratchDir dir;
+  support::ScratchDir dir;  // no pictures: each frame shows only its caption
   headless::HeadlessDevice device;
   std::vector<int> frameCountAtPump;
   device.onPump = [&](headless::HeadlessDevice&, int) {
     frameCountAtPump.push_back(intro.frameCount);
+  };
+  std::vector<std::vector<uint32_t>> images;  // by flip, the unshown last one at the end
+  device.onImage = [&](const headless::Image& image, int, bool) {
+    images.push_back(support::Frame::of(image).rgbPixels());
   };
   support::endAtIteration(device, 3);
   runIntro(device);
   // Flip n opens iteration n, after n - 1 iterations have run.
   EXPECT_EQ(frameCountAtPump, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(intro.frameCount, 3);
-  EXPECT_FLOAT_EQ(intro.captionPhase, 0.06f);
+  // Three single-precision additions of the constant nearest 0.02.
+  EXPECT_EQ(intro.captionPhase, 0x1.eb851ep-5f);
+  // Flip 1 shows start-up's black; flip n + 1 the frame of iteration n, whose
+  // caption phase is n steps on: top edge on rows 291, 292, then 293 in the
+  // frame of the last iteration, which is never shown.
+  const std::string caption = "SINus RULEZ forever!!!";
+  ASSERT_EQ(images.size(), 4u);
+  EXPECT_EQ(images[0], std::vector<uint32_t>(800 * 600, 0));
+  const int x = 150 - soft::Font::builtIn().measure(caption.c_str()) / 2;
+  EXPECT_EQ(images[1], support::captionImage(caption, x, 291));
+  EXPECT_EQ(images[2], support::captionImage(caption, x, 292));
+  EXPECT_EQ(images[3], support::captionImage(caption, x, 293));
+}
+
+// The frame counter wraps as a 32-bit counter does, after 2^31 - 1 frames, to
+// -2^31, and the timeline then sees frame numbers below its turns: picture
+// B's spacing stops falling.
+TEST(FrameLoop, TheFrameCounterWrapsAfter2To31MinusOneFrames) {
+  support::ScratchDir dir;
+  headless::HeadlessDevice device;
+  std::vector<int32_t> frameCounts;
+  std::vector<float> rowStepsB;
+  device.onPump = [&](headless::HeadlessDevice&, int pump) {
+    if (pump == 2) {
+      // As if the show had run on in state 1 for 2^31 - 2 frames.
+      intro.frameCount = INT32_MAX - 1;
+      intro.scriptState = 1;
+      intro.rowStepB = 600.0f;
+    }
+    if (pump >= 2) {
+      frameCounts.push_back(intro.frameCount);
+      rowStepsB.push_back(intro.rowStepB);
+    }
+  };
+  support::endAtIteration(device, 5);
+  runIntro(device);
+  frameCounts.push_back(intro.frameCount);
+  rowStepsB.push_back(intro.rowStepB);
+  EXPECT_EQ(frameCounts, (std::vector<int32_t>{INT32_MAX - 1, INT32_MAX, INT32_MIN, INT32_MIN + 1,
+                                               INT32_MIN + 2}));
+  EXPECT_EQ(rowStepsB, (std::vector<float>{600.0f, 598.0f, 598.0f, 598.0f, 598.0f}));
 }
 
 }  // namespace

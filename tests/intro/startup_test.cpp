@@ -8,6 +8,8 @@
 
 #include "intro/run_intro.h"
 #include "platform/runtime.h"
+#include "samples/tune.h"
+#include "samples/vorbis_encode.h"
 #include "state/intro_state.h"
 #include "tests/support/harness.h"
 #include "tests/support/pictures.h"
@@ -189,6 +191,27 @@ TEST(Startup, EveryRunStartsFromTheSameValues) {
   }
   // The first frames are not all alike: the frames compared show the show.
   EXPECT_NE(first.frames.at(714).pixels, first.frames.at(715).pixels);
+}
+
+// The tune starts once both pictures are cut, and its rate is set right
+// after, with nothing between: the last device calls before the first frame.
+TEST(Startup, TheTuneStartsAfterTheCutAndItsRateIsSetRightAfter) {
+  support::ScratchDir dir;
+  dir.write("ka.jp", support::jpegOf(support::rowPicture(64, 32, 1)));
+  dir.write("lo.jp", support::jpegOf(support::rowPicture(64, 32, 2)));
+  dir.write("music.ogg",
+            media::encodeVorbis(media::sineTones({440}, 0.4, 22050, 4410), 1, 22050, 0.5f));
+  headless::HeadlessDevice device;
+  std::vector<std::string> beforeTheLoop;
+  device.onPump = [&beforeTheLoop](headless::HeadlessDevice& d, int pump) {
+    if (pump == 1) beforeTheLoop = d.calls();
+  };
+  support::runIntroFor(device, 1);
+  const auto cut = std::find(beforeTheLoop.begin(), beforeTheLoop.end(), "readFile lo.jp");
+  ASSERT_NE(cut, beforeTheLoop.end());
+  EXPECT_EQ(std::vector<std::string>(cut + 1, beforeTheLoop.end()),
+            (std::vector<std::string>{"stopSound", "rewindSound", "playSound loop",
+                                      "setSoundFrequency 11025"}));
 }
 
 }  // namespace

@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <span>
 
 #include "intro/run_intro.h"
+#include "platform/decode/ogg.h"
+#include "platform/runtime.h"
+#include "samples/tune.h"
+#include "samples/vorbis_encode.h"
+#include "tests/platform/runtime_fixture.h"
 #include "tests/support/harness.h"
 #include "tests/support/tone.h"
-#include "tools/media/vorbis_encode.h"
 
 namespace {
 
@@ -112,19 +117,19 @@ INSTANTIATE_TEST_SUITE_P(ChannelsAndRates, WhatIsHeard,
                                            HeardCase{"Stereo11025", 2, 11025, 1.0, 0.5, 0.5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Tune, TheWrapFromLastFrameToFirstInsertsNoSilence) {
-  // 441 Hz at 22050 Hz: exactly 50 samples a cycle, 441 cycles in the tune,
-  // so the loop is seamless in the signal itself.
+// A 441 Hz tone at 22050 Hz: exactly 50 samples a cycle, 441 cycles in the
+// one-second tune, so its loop is seamless in the signal itself.
+std::vector<uint8_t> seamlessTone() {
   std::vector<int16_t> pcm(22050);
   for (size_t i = 0; i < pcm.size(); ++i) {
     pcm[i] =
         static_cast<int16_t>(std::lrint(12000 * std::sin(2 * std::numbers::pi * 441 * i / 22050)));
   }
-  support::ScratchDir dir;
-  dir.write("music.ogg", media::encodeVorbis(pcm, 1, 22050, 0.6f));
-  const auto heard = hear(200);
-  // The loudest sample of every 5 ms stays near the tone's amplitude, through
-  // every wrap (one a second).
+  return media::encodeVorbis(pcm, 1, 22050, 0.6f);
+}
+
+// The loudest sample of every 5 ms stays near the tone's amplitude.
+void expectNoDip(const std::vector<int16_t>& heard) {
   const size_t window = kHeardRate / 200;
   for (size_t start = 0; start + window <= heard.size(); start += window) {
     int peak = 0;
@@ -132,6 +137,103 @@ TEST(Tune, TheWrapFromLastFrameToFirstInsertsNoSilence) {
     ASSERT_GT(peak, 9000) << "a dip at " << double(start) / kHeardRate << " s";
   }
 }
+
+TEST(Tune, TheWrapFromLastFrameToFirstInsertsNoSilence) {
+  support::ScratchDir dir;
+  dir.write("music.ogg", seamlessTone());
+  expectNoDip(hear(200));  // through every wrap, one a second
+}
+
+// The window leaving the foreground and coming back does not touch the tune:
+// it plays on, whatever window is in front.
+TEST(Tune, SwitchingAwayDoesNotSilenceIt) {
+  support::ScratchDir dir;
+  dir.write("music.ogg", seamlessTone());
+  headless::HeadlessDevice device;
+  std::vector<int16_t> left;
+  device.onSound = [&left](const int16_t* samples, size_t frames) {
+    for (size_t i = 0; i < frames; ++i) left.push_back(samples[2 * i]);
+  };
+  device.onPump = [](headless::HeadlessDevice& d, int pump) {
+    if (pump == 20) d.postActivation(false);
+    if (pump == 150) d.postActivation(true);
+  };
+  support::runIntroFor(device, 200);
+  ASSERT_EQ(left.size(), 200u * 800);
+  expectNoDip(left);
+}
+
+// Heard at 11025 frames a second, the sound card plays the sound's own
+// frames: a mono tune's samples in order, even-numbered ones on the left and
+// odd-numbered on the right.
+TEST(Tune, AMonoTunePairsEvenSamplesLeftAndOddRight) {
+  // A tone whose neighbouring samples differ, so that a swap shows.
+  const auto tune =
+      media::encodeVorbis(media::sineTones({523.25}, 0.4, 22050, 22050), 1, 22050, 0.6f);
+  decode::DecodedTune decoded;
+  ASSERT_TRUE(decode::decodeOggVorbis(tune.data(), tune.size(), decoded));
+  ASSERT_EQ(decoded.channels, 1);
+  std::vector<int16_t> samples(decoded.pcm.size() / 2);
+  std::memcpy(samples.data(), decoded.pcm.data(), samples.size() * 2);
+
+  support::ScratchDir dir;
+  dir.write("music.ogg", tune);
+  headless::HeadlessDevice device({.soundRate = 11025});
+  std::vector<int16_t> heard;  // interleaved, left first
+  device.onSound = [&heard](const int16_t* block, size_t frames) {
+    heard.insert(heard.end(), block, block + 2 * frames);
+  };
+  support::runIntroFor(device, 50);
+  ASSERT_GE(heard.size(), 2000u);
+  for (size_t frame = 0; frame < 1000; ++frame) {
+    ASSERT_EQ(heard[2 * frame], samples[2 * frame]) << "left of frame " << frame;
+    ASSERT_EQ(heard[2 * frame + 1], samples[2 * frame + 1]) << "right of frame " << frame;
+  }
+}
+
+// The format handed to the device: always 16-bit stereo PCM at the first
+// link's rate, 2 x S bytes long for S samples per channel over all links.
+struct FormatCase {
+  const char* name;
+  std::vector<std::pair<int, int>> links;  // channels, rate; 4410 frames each
+  uint32_t rate;
+};
+
+class SoundFormat : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(SoundFormat, IsStereo16BitPcmAtTheFirstLinksRate) {
+  const FormatCase& c = GetParam();
+  constexpr int kFrames = 4410;
+  std::vector<uint8_t> file;
+  uint32_t serial = 1;
+  for (const auto& [channels, rate] : c.links) {
+    const auto link = media::encodeVorbis(
+        media::sineTones(std::vector<double>(channels, 440.0), 0.4, rate, kFrames), channels, rate,
+        0.5f, serial++);
+    file.insert(file.end(), link.begin(), link.end());
+  }
+  support::ScratchDir dir;
+  dir.write("music.ogg", file);
+  headless::HeadlessDevice device;
+  support::runIntroFor(device, 2);
+  ASSERT_EQ(device.soundsMade().size(), 1u);
+  const platform::SoundFormat& f = device.soundsMade()[0].format;
+  EXPECT_EQ(f.formatTag, 1);
+  EXPECT_EQ(f.channels, 2);
+  EXPECT_EQ(f.samplesPerSecond, c.rate);
+  EXPECT_EQ(f.averageBytesPerSecond, 4 * c.rate);
+  EXPECT_EQ(f.blockAlign, 4);
+  EXPECT_EQ(f.bitsPerSample, 16);
+  EXPECT_EQ(f.extraBytes, 0);
+  EXPECT_EQ(device.soundsMade()[0].bytes, 2u * kFrames * c.links.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, SoundFormat,
+    ::testing::Values(FormatCase{"Mono22050", {{1, 22050}}, 22050},
+                      FormatCase{"Stereo44100", {{2, 44100}}, 44100},
+                      FormatCase{"ChainedTakesTheFirstLinksRate", {{1, 22050}, {1, 44100}}, 22050}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct SilentCase {
   const char* name;
@@ -169,6 +271,22 @@ TEST(Tune, DamagedPagesInsideAValidStreamStillPlay) {
   int heardTone = 0;
   for (double f : freqs) heardTone += near(f, 1600) || near(f, 800);
   EXPECT_GT(heardTone, 0.7 * freqs.size());
+}
+
+// A rate of 0 or below is refused and changes nothing: every back end alike,
+// where DirectSound alone would read 0 as the format's own rate.
+class SoundRate : public RuntimeWithScreen {};
+
+TEST_F(SoundRate, ZeroOrBelowIsRefusedAndNeverReachesTheDevice) {
+  dir.write("music.ogg", seamlessTone());
+  ASSERT_EQ(LoadSoundFile(0, "music.ogg"), 1);
+  ASSERT_EQ(StartSound(0, 1), 1);
+  EXPECT_EQ(SetSoundFrequency(0, 11025), 1);
+  EXPECT_EQ(SetSoundFrequency(0, 0), 0);
+  EXPECT_EQ(SetSoundFrequency(0, -11025), 0);
+  EXPECT_EQ(SetSoundFrequency(1, 11025), 0) << "no sound 1";
+  EXPECT_EQ(support::callsStartingWith(*device, {"setSoundFrequency"}),
+            (std::vector<std::string>{"setSoundFrequency 11025"}));
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ dpkg -L drifnox >"$PKG_TMP/files"
 
 [ "$(command -v drifnox-capture)" = /usr/bin/drifnox-capture ] || fail "drifnox-capture not on PATH"
 check_installed_media /usr/bin/drifnox-capture /usr/share/drifnox/media
-/usr/bin/drifnox --help >/dev/null || fail "drifnox --help failed"
+mapfile -t programs < <(grep "^/usr/bin/" "$PKG_TMP/files")
+check_every_program "$2" "${programs[@]}"
 check_man_pages /usr/share/man
 
 dpkg_waiting dpkg -r drifnox || fail "dpkg -r: $(cat "$PKG_TMP/dpkg.log")"

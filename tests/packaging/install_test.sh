@@ -4,7 +4,7 @@
 # desktop entry validates, the icons are in place, and nothing of the tests
 # or benchmarks is installed.
 #
-#   install_test.sh BUILD_DIR
+#   install_test.sh BUILD_DIR VERSION
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=lib.sh
 source "$here/lib.sh"
@@ -17,6 +17,7 @@ programs=$(cd "$prefix/bin" && ls | sort | tr '\n' ' ')
 [ "$programs" = "drifnox drifnox-capture drifnox-media " ] ||
   fail "bin/ holds '$programs', not just the three programs"
 
+check_every_program "$2" "$prefix"/bin/*
 check_installed_media "$prefix/bin/drifnox-capture" "$prefix/share/drifnox/media"
 check_man_pages "$prefix/share/man"
 desktop-file-validate "$prefix/share/applications/drifnox.desktop" ||
@@ -24,7 +25,7 @@ desktop-file-validate "$prefix/share/applications/drifnox.desktop" ||
 for icon in 256x256/apps/drifnox.png scalable/apps/drifnox.svg; do
   [ -s "$prefix/share/icons/hicolor/$icon" ] || fail "no icon $icon"
 done
-for notice in libjpeg-turbo Tremor libogg SDL2 FreeType DejaVu-Sans-Bold; do
+for notice in libjpeg-turbo Tremor libogg libvorbis SDL2 DejaVu-Sans-Bold; do
   grep -qi "copyright" "$prefix/share/doc/drifnox/third-party/$notice.txt" ||
     fail "no notice for $notice"
 done

@@ -41,6 +41,41 @@ check_installed_media() {
   echo "ok: $bin finds the sample media in $media"
 }
 
+# Runs every installed PROGRAM (all in one folder) as a user would, each to
+# one real result: its --version says VERSION; drifnox-media writes the
+# sample media into an empty folder and --check passes it; drifnox-capture
+# renders a frame of that media. A program that does not start (a library it
+# needs is not installed) fails here; a program this does not know fails
+# too, so a new one gets its own run.
+check_every_program() {
+  local version=$1 program out="$PKG_TMP/runs.$RANDOM" bindir
+  shift
+  bindir=$(dirname "$1")
+  mkdir -p "$out"
+  for program in "$@"; do
+    local name
+    name=$(basename "$program")
+    case "$name" in
+    drifnox | drifnox-capture | drifnox-media) ;;
+    *) fail "$program: a program this test does not run" ;;
+    esac
+    [ "$("$program" --version 2>&1)" = "$name $version" ] ||
+      fail "$name --version: $("$program" --version 2>&1 | head -n 3)"
+  done
+  [ $# = 3 ] || fail "expected the three programs, given: $*"
+  "$bindir/drifnox" --help >"$out/help.txt" 2>&1 || fail "drifnox --help: $(head -n 3 "$out/help.txt")"
+  grep -q -- --window "$out/help.txt" || fail "drifnox --help does not list its options"
+  "$bindir/drifnox-media" "$out/media" >"$out/make.log" 2>&1 ||
+    fail "drifnox-media DIR: $(tail -n 3 "$out/make.log")"
+  "$bindir/drifnox-media" --check "$out/media" >"$out/check.log" 2>&1 ||
+    fail "drifnox-media --check of its own media: $(tail -n 3 "$out/check.log")"
+  mkdir "$out/frames"
+  "$bindir/drifnox-capture" --dir "$out/media" --frames 1 --png "$out/frames" >"$out/capture.log" 2>&1 ||
+    fail "drifnox-capture of that media: $(tail -n 3 "$out/capture.log")"
+  [ -s "$out/frames/frame-000001.png" ] || fail "drifnox-capture wrote no frame"
+  echo "ok: every program in $bindir runs and makes its result"
+}
+
 # Checks that every man page under MANDIR renders without a warning.
 check_man_pages() {
   local mandir=$1 page count=0

@@ -12,11 +12,11 @@
 #include <functional>
 #include <new>
 
+#include "samples/tune.h"
+#include "samples/vorbis_encode.h"
 #include "tests/platform/runtime_fixture.h"
 #include "tests/support/ogg_pages.h"
 #include "tests/support/pictures.h"
-#include "tools/media/tune.h"
-#include "tools/media/vorbis_encode.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // Sprites loaded from picture files: what a failed load leaves, and the
 // reload after the surfaces were lost.
+#include "platform/runtime_state.h"
 #include "tests/platform/runtime_fixture.h"
 #include "tests/support/pictures.h"
 
@@ -72,6 +73,19 @@ TEST_F(SpriteFiles, PicturesUnderAnyNumberAreReloadedInNumberOrder) {
     EXPECT_EQ(GetSpriteWidth(number), 64) << number;
   }
   EXPECT_EQ(GetSpriteWidth(5000), 8);
+}
+
+// The runtime's own set-up registers both decoders; registering them again
+// adds nothing, and pictures and tunes load as before.
+TEST_F(SpriteFiles, ASecondRegistrationOfTheDecodersDoesNothing) {
+  RegisterOggDecoder();
+  EXPECT_EQ(RegisterJpegDecoder(), 1);
+  RegisterOggDecoder();
+  EXPECT_EQ(RegisterJpegDecoder(), 1);
+  EXPECT_EQ(runtime::state().soundDecoders.size(), 1u);
+  EXPECT_EQ(runtime::state().pictureDecoders.size(), 1u);
+  EXPECT_EQ(LoadSpriteFile(kSprite, "pic.jp", 0), 1);
+  EXPECT_EQ(LoadSpriteFile(kSprite, "other.jp", 0), 0);
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "samples/vorbis_encode.h"
 #include "tests/support/harness.h"
 #include "tests/support/ogg_pages.h"
-#include "tools/media/vorbis_encode.h"
 
 namespace {
 

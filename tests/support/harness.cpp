@@ -1,6 +1,7 @@
 #include "tests/support/harness.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -8,6 +9,7 @@
 #include "intro/run_intro.h"
 #include "platform/pixel.h"
 #include "platform/runtime.h"
+#include "platform/soft/font.h"
 
 namespace support {
 
@@ -51,6 +53,27 @@ bool Frame::allOf(uint32_t rgbColour) const {
     }
   }
   return true;
+}
+
+std::vector<uint32_t> Frame::rgbPixels() const {
+  std::vector<uint32_t> out;
+  out.reserve(pixels.size());
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) out.push_back(rgb(x, y));
+  }
+  return out;
+}
+
+std::vector<uint32_t> captionImage(const std::string& text, int x, int y) {
+  std::vector<uint32_t> image(800 * 600, 0);
+  soft::Font::builtIn().draw(image.data(), 800, 800, 600, x, y, text.c_str(), 0xffffff);
+  return image;
+}
+
+std::vector<uint32_t> captionOnBlack(const std::string& text, float phase) {
+  const int width = soft::Font::builtIn().measure(text.c_str());
+  const int y = static_cast<int>(std::nearbyint(290 + 50 * std::sin(double{phase})));
+  return captionImage(text, 150 - width / 2, y);
 }
 
 void endAtIteration(headless::HeadlessDevice& device, int iteration) {

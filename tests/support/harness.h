@@ -39,7 +39,18 @@ struct Frame {
   // The pixel at (x, y) as 0xRRGGBB whatever the byte order.
   uint32_t rgb(int x, int y) const;
   bool allOf(uint32_t rgbColour) const;
+  // Every pixel as 0xRRGGBB, rows top first.
+  std::vector<uint32_t> rgbPixels() const;
 };
+
+// An 800 x 600 image (0xRRGGBB pixels) holding only `text` in white on black
+// with its top-left corner at (x, y): the caption font's own drawing.
+std::vector<uint32_t> captionImage(const std::string& text, int x, int y);
+
+// What a frame without pictures shows: `text` where the caption step puts
+// it for the caption phase `phase`, centred on column 150 with its top edge
+// at 290 + 50 sin(phase), rounded to the nearest row.
+std::vector<uint32_t> captionOnBlack(const std::string& text, float phase);
 
 // Holds Escape down from the snapshot of iteration `iteration` on (numbered
 // from 1), so that iteration is the last, then keeps whatever pump script the

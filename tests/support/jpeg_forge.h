@@ -15,6 +15,11 @@ namespace support {
 // scans for colour), chroma subsampled 2 x 2.
 std::vector<uint8_t> progressiveJpegOf(const decode::RgbImage& image, int quality);
 
+// `image` as a baseline colour JPEG whose luma is sampled `lumaH` x `lumaV`
+// times as densely as its chroma: 2 x 1 is 4:2:2, 1 x 2 is 4:4:0.
+std::vector<uint8_t> subsampledJpegOf(const decode::RgbImage& image, int lumaH, int lumaV,
+                                      int quality);
+
 // Offset of the first marker FF `code` among the segments before the first
 // scan's data, or SIZE_MAX.
 size_t findJpegMarker(const std::vector<uint8_t>& jpeg, uint8_t code);

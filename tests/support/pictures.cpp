@@ -1,7 +1,7 @@
 #include "tests/support/pictures.h"
 
 #include "platform/pixel.h"
-#include "tools/media/jpeg_encode.h"
+#include "samples/jpeg_encode.h"
 
 namespace support {
 

@@ -1,6 +1,6 @@
 // The tune plays at 11025 frames per second in the page as it does
 // natively: a 441 Hz mono tone at 22050 Hz, played in stereo frames, has the
-// same pitch in what SDL hands to Web Audio (tapped at the ScriptProcessor's
+// same pitch in what the page hands to Web Audio (tapped at the ScriptProcessor's
 // output) as in drifnox-capture's sound for the same file.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -10,7 +10,7 @@ import { check, checkNoErrors, openPage, runTest, sleep, tempDir, tonePitch, wai
 
 const kToneHz = 441;
 
-// Records every block SDL's ScriptProcessor hands on, both channels.
+// Records every block the program's ScriptProcessor hands on, both channels.
 function tapTheSound() {
   window.soundTap = { rate: 0, blocks: [] };
   const handlerProperty = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype,
@@ -81,7 +81,7 @@ runTest(async ({ server, browser }) => {
   await waitForState(page, 'playing');
   await sleep(4000);
   const { rate, base64 } = await page.evaluate(tappedPcm);
-  check(rate > 0, 'SDL never made its ScriptProcessor');
+  check(rate > 0, 'the program never made its ScriptProcessor');
   const dir = tempDir();
   const raw = path.join(dir, 'web.raw');
   fs.writeFileSync(raw, Buffer.from(base64, 'base64'));

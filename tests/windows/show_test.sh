@@ -31,7 +31,7 @@ while [ $# -gt 0 ]; do
 done
 [ -n "$exe" ] && [ -n "$work" ] || fail "usage: $0 --exe EXE --work DIR"
 
-[ -f "$exe" ] || fail "no $exe: build the windows preset first"
+need_exe "$exe"
 session_begin "$work"
 start_display 800 600
 start_sound

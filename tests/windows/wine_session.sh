@@ -22,6 +22,12 @@ fail() {
   exit 1
 }
 
+# Fails unless the Windows build's EXE is there, saying how to make it.
+need_exe() {
+  [ -f "$1" ] || fail "no $1: build the Windows preset first" \
+    "(cmake --preset windows && cmake --build --preset windows)"
+}
+
 session_end() {
   local pid
   if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
@@ -95,7 +101,15 @@ no_sound() {
   export PULSE_SERVER=unix:$work/no-pulse.socket
 }
 
+# The test's own Wine prefix: a copy of the prefix the windows-prefix fixture
+# made once (DRIFNOX_WINE_PREFIX names it), which takes a second where a new
+# prefix takes twelve; a new one when there is none.
 make_prefix() {
+  local template=${DRIFNOX_WINE_PREFIX:-}
+  if [ -n "$template" ] && [ -f "$template/system.reg" ]; then
+    cp -a "$template" "$WINEPREFIX" || fail "could not copy the Wine prefix $template"
+    return
+  fi
   "$wine" wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot: $(tail -n 5 "$work/wineboot.log")"
   "$wineserver" -w
 }

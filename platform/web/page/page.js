@@ -88,13 +88,26 @@
     return WebAssembly.compile(await response.arrayBuffer());
   }
 
+  function loadScript(src) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = src;
+      script.onload = resolve;
+      script.onerror = () => reject(new Error(`${src} did not load`));
+      document.head.appendChild(script);
+    });
+  }
+
+  // All at once: the program compiles while its glue and the media arrive.
   async function load() {
+    const compiling = compileProgram();
+    const glue = loadScript('drifnox.js');
     const fetched = await Promise.all(mediaNames.map(fetchBytes));
     mediaNames.forEach((name, index) => {
       media[name] = fetched[index] && { bytes: fetched[index], from: 'sample' };
     });
     showFiles();
-    program = await compileProgram();
+    [program] = await Promise.all([compiling, glue]);
   }
 
   // --- running ---
@@ -116,8 +129,8 @@
     setState('playing');
     const module = {
       canvas,
-      // SDL's Web Audio output takes this context.
-      SDL2: { audioContext: audioContext || makeAudioContext() },
+      // The program's sound output plays on this context and closes it.
+      audioContext: audioContext || makeAudioContext(),
       instantiateWasm(imports, receive) {
         WebAssembly.instantiate(program, imports).then((instance) => receive(instance),
                                                        (error) => failed(module, error));
@@ -155,6 +168,8 @@
   function failed(module, error) {
     if (show !== module) return;
     show = null;
+    // A program that stopped half-way no longer fills its sound.
+    if (module.audioContext && module.audioContext.state !== 'closed') module.audioContext.close();
     restartPending = false;
     setState('ended');
     openPanel('The show stopped', String(error && error.message || error), 'Try again',
@@ -174,15 +189,19 @@
   }
 
   async function start() {
+    const loading = load();
+    // Making a context can hold the page up a while: meanwhile the program
+    // and the media load.
+    const audioContext = makeAudioContext();
     try {
-      await load();
+      await loading;
     } catch (error) {
+      if (audioContext) audioContext.close();
       setState('ended');
       openPanel('The show could not load', String(error && error.message || error), 'Reload',
                 () => location.reload());
       return;
     }
-    const audioContext = makeAudioContext();
     if (soundAllowed(audioContext)) {
       run(audioContext);
       return;

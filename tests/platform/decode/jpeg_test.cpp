@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "samples/jpeg_encode.h"
 #include "tests/platform/decode/guarded_bytes.h"
 #include "tests/support/jpeg_forge.h"
-#include "tools/media/jpeg_encode.h"
 
 namespace {
 
@@ -180,6 +180,23 @@ TEST(DecodeJpeg, FileWithTooManyScansIsRefused) {
     EXPECT_EQ(decodeGuarded(support::withEmptyScans(progressive, c.emptyScans), image), c.decodes)
         << c.emptyScans << " empty scans";
     EXPECT_EQ(image.rgb.empty(), !c.decodes) << c.emptyScans << " empty scans";
+  }
+}
+
+TEST(DecodeJpeg, ALargePictureMayHaveFewerScansThanASmallOne) {
+  // Arithmetic-coded refinement scans, each of one coefficient's next bit:
+  // 100 scans of 3000 x 3000 cover 14 million blocks, of 6000 x 6000 56
+  // million.
+  const RgbImage flat{16, 16, std::vector<uint8_t>(16 * 16 * 3, 90)};
+  const std::vector<uint8_t> hundredScans = media::encodeArithmeticScansJpeg(flat, 90, 100);
+  const struct {
+    int side;
+    bool decodes;
+  } cases[] = {{16, true}, {3000, true}, {6000, false}};
+  for (const auto& c : cases) {
+    RgbImage image;
+    EXPECT_EQ(decodeGuarded(support::withJpegSize(hundredScans, c.side, c.side), image), c.decodes)
+        << c.side << " x " << c.side;
   }
 }
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "samples/tune.h"
+#include "samples/vorbis_encode.h"
 #include "tests/platform/decode/guarded_bytes.h"
 #include "tests/support/ogg_pages.h"
 #include "tests/support/vorbis_forge.h"
-#include "tools/media/tune.h"
-#include "tools/media/vorbis_encode.h"
 
 namespace {
 

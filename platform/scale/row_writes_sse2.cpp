@@ -1,0 +1,71 @@
+// The scaler's row writes with SSE2: four pixels a step, streamed to memory
+// past the cache. The pixels before the first 16-byte boundary and after the
+// last are written one by one.
+#include <emmintrin.h>
+
+#include <cstdint>
+
+#include "platform/scale/row_writes.h"
+
+namespace sdl {
+
+namespace {
+
+bool aligned(const uint32_t* pixel) {
+  return (reinterpret_cast<uintptr_t>(pixel) & 15) == 0;
+}
+
+__m128i load(const uint32_t* pixels) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+}
+
+// Eight 16-bit bytes of a, b weighted and rounded: at most 255 * 256 + 128.
+__m128i blendHalf(__m128i a, __m128i b, __m128i firstShare, __m128i secondShare) {
+  const __m128i sum =
+      _mm_add_epi16(_mm_mullo_epi16(a, firstShare), _mm_mullo_epi16(b, secondShare));
+  return _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
+}
+
+uint32_t blendPixel(uint32_t a, uint32_t b, int weight) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const uint32_t sum = ((a >> shift) & 0xFF) * (256 - weight) + ((b >> shift) & 0xFF) * weight;
+    out |= ((sum + 128) >> 8) << shift;
+  }
+  return out;
+}
+
+}  // namespace
+
+void writeCopy(uint32_t* out, const uint32_t* in, size_t count) {
+  size_t x = 0;
+  for (; x < count && !aligned(out + x); ++x) out[x] = in[x];
+  for (; x + 4 <= count; x += 4) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), load(in + x));
+  }
+  for (; x < count; ++x) out[x] = in[x];
+}
+
+void writeBlend(uint32_t* out, const uint32_t* a, const uint32_t* b, int weight, size_t count) {
+  const __m128i secondShare = _mm_set1_epi16(static_cast<short>(weight));
+  const __m128i firstShare = _mm_set1_epi16(static_cast<short>(256 - weight));
+  const __m128i zero = _mm_setzero_si128();
+  size_t x = 0;
+  for (; x < count && !aligned(out + x); ++x) out[x] = blendPixel(a[x], b[x], weight);
+  for (; x + 4 <= count; x += 4) {
+    const __m128i first = load(a + x);
+    const __m128i second = load(b + x);
+    const __m128i low = blendHalf(_mm_unpacklo_epi8(first, zero), _mm_unpacklo_epi8(second, zero),
+                                  firstShare, secondShare);
+    const __m128i high = blendHalf(_mm_unpackhi_epi8(first, zero), _mm_unpackhi_epi8(second, zero),
+                                   firstShare, secondShare);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(low, high));
+  }
+  for (; x < count; ++x) out[x] = blendPixel(a[x], b[x], weight);
+}
+
+void finishWrites() {
+  _mm_sfence();
+}
+
+}  // namespace sdl

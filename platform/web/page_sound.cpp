@@ -1,0 +1,73 @@
+#include "platform/web/page_sound.h"
+
+#include <emscripten/emscripten.h>
+
+#include <vector>
+
+// clang-format off
+EM_JS(int, drifnox_open_sound, (int frames), {
+  const context = Module.audioContext;
+  if (!context || Module.drifnoxSound) return 0;
+  let node;
+  try {
+    node = context.createScriptProcessor(frames, 0, 2);
+  } catch (error) {
+    return 0;
+  }
+  node.onaudioprocess = (event) => {
+    const out = event.outputBuffer;
+    const count = out.length;
+    const at = Module._drifnox_fill_sound(count) >> 1;
+    const left = out.getChannelData(0);
+    const right = out.getChannelData(1);
+    for (let i = 0; i < count; ++i) {
+      left[i] = HEAP16[at + 2 * i] / 32768;
+      right[i] = HEAP16[at + 2 * i + 1] / 32768;
+    }
+  };
+  node.connect(context.destination);
+  if (context.state === "suspended") context.resume().catch(() => {});
+  Module.drifnoxSound = node;
+  return context.sampleRate;
+});
+
+EM_JS(void, drifnox_close_sound, (), {
+  const node = Module.drifnoxSound;
+  if (!node) return;
+  node.onaudioprocess = null;
+  node.disconnect();
+  delete Module.drifnoxSound;
+  if (Module.audioContext.state !== "closed") Module.audioContext.close().catch(() => {});
+});
+
+// clang-format on
+
+namespace {
+
+web::SoundFill soundFill = nullptr;
+std::vector<int16_t> soundBlock;
+
+}  // namespace
+
+// The page's audio turn: the next block of sound, 16-bit stereo, for the
+// page to copy out before the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE int16_t* drifnox_fill_sound(int frames) {
+  soundBlock.assign(static_cast<size_t>(frames > 0 ? frames : 0) * 2, 0);
+  if (soundFill && frames > 0) soundFill(soundBlock.data(), frames);
+  return soundBlock.data();
+}
+namespace web {
+
+int openPageSound(int frames, SoundFill fill) {
+  soundFill = fill;
+  const int rate = drifnox_open_sound(frames);
+  if (rate <= 0) soundFill = nullptr;
+  return rate;
+}
+
+void closePageSound() {
+  drifnox_close_sound();
+  soundFill = nullptr;
+}
+
+}  // namespace web
