@@ -33,10 +33,11 @@ constexpr int64_t kMaxPcmBytes = 0x7ffffffc;
 // Nor more than 64 MiB of PCM, or 64 bytes of it per byte of the file where
 // that is more: past it the tune is cut. Made with libvorbisenc at 8 to 48
 // kHz and its lowest qualities, music decodes to at most 37 bytes of PCM per
-// byte of file (48 kHz stereo) and a noise floor of one bit to 134, so the
-// ratio cuts only what is mostly silence or noise. Digital silence, in
-// packets of a byte or two, decodes to 1,700 for a minute (mostly headers)
-// and more the longer it lasts: the fixed 64 MiB hold 25 minutes of 22050 Hz
+// byte of file (48 kHz stereo, 23 for mono), so the ratio cuts only what is
+// mostly silence, a steady tone or noise: a noise floor of one bit decodes
+// to 134, a pure tone to 110 (44.1 kHz mono), digital silence, in packets of
+// a byte or two, to 1,700 for a minute (mostly headers) and more the longer
+// it lasts. Those rely on the fixed 64 MiB, which hold 25 minutes of 22050 Hz
 // mono, or the first half of 12 minutes of 44.1 kHz stereo. Forged one-byte
 // packets of the largest blocks decode to 3,900 bytes a byte: 552 KB made
 // 2 GiB.
