@@ -7,9 +7,10 @@
 // - PNG frames on N cores against ffmpeg's PNG encoder on the same N cores
 //   (-compression_level 1 -pred sub): frames 841-1080, full pictures. Both
 //   run the same show for those frames; ffmpeg gets them down a pipe.
-// - 1080p H.264 (--size 1920x1080, the default x264 settings) on 4 cores,
-//   frames 841-960, against ffmpeg alone encoding the same scaled frames
-//   from memory.
+// - 1080p and 4K H.264 (--size, the default x264 settings) on 4 cores,
+//   frames 841-1080 and 841-960, against ffmpeg with the same settings fed
+//   the same frames from memory, scaled and converted (the encoder alone),
+//   and scaled only, as rgb24 (ffmpeg's own conversion in the pipeline).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sched.h>
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,7 @@
 #include "programs/capture/sharp_scaler.h"
 #include "programs/capture/sound_track.h"
 #include "programs/capture/video_encoder.h"
+#include "programs/capture/yuv_frame.h"
 #include "samples/sample_media.h"
 
 namespace {
@@ -43,10 +46,7 @@ constexpr int kSoundFrames = 600;  // 10 s of show
 constexpr int kVideoFrames = 120;  // 2 s; held in memory for the baseline
 constexpr int kDenseFirst = 841;   // a stretch of full pictures
 constexpr int kPngFrames = 240;
-constexpr int kHdFrames = 120;
-constexpr int kHdCores = 4;
-constexpr int kHdWidth = 1920;
-constexpr int kHdHeight = 1080;
+constexpr int kHdCores = 4;  // for the 1080p and 4K videos
 
 // The sample media in a folder of their own, made the current directory.
 struct Workspace {
@@ -169,11 +169,20 @@ void encoderAlone(benchmark::State& state, capture::VideoKind kind, const char* 
   if (!capture::findOnPath("ffmpeg")) return fail(state, "ffmpeg is not installed");
   const auto settings = videoSettings(kind, file, kVideoFrames);
   const auto frames = composedFrames(1, kVideoFrames);
+  // H.264 takes the frames as the capture gives them, converted.
+  std::vector<capture::YuvFrame> converted(frames.size());
+  const auto yuv = capture::yuvMatrixOf(settings);
+  for (size_t i = 0; yuv && i < frames.size(); ++i) {
+    capture::convertToYuv420(frames[i], *yuv, converted[i]);
+  }
   std::string error;
   for (auto _ : state) {
     capture::VideoEncoder encoder;
     bool ok = encoder.start(settings, error);
-    for (size_t i = 0; ok && i < frames.size(); ++i) ok = encoder.addFrame(frames[i], error);
+    for (size_t i = 0; ok && i < frames.size(); ++i) {
+      ok = yuv ? encoder.addFrame(converted[i].planes.data(), converted[i].planes.size(), error)
+               : encoder.addFrame(frames[i], error);
+    }
     if (!encoder.finish(error) || !ok) fail(state, error);
   }
   countShowSeconds(state, kVideoFrames);
@@ -241,23 +250,37 @@ void FfmpegPng(benchmark::State& state, int cores) {
   countShowSeconds(state, kPngFrames);
 }
 
-// --- 1080p H.264 on 4 cores ----------------------------------------------
+// --- 1080p and 4K H.264 on 4 cores --------------------------------------
 
-capture::VideoSettings hdSettings(const char* file) {
-  auto settings = videoSettings(capture::VideoKind::Mp4, file, kHdFrames);
-  settings.width = kHdWidth;
-  settings.height = kHdHeight;
+// A size of the large videos and the stretch of show measured at it.
+struct LargeVideo {
+  const char* name;
+  int width, height;
+  int frames;
+};
+constexpr LargeVideo kHd{"1080p", 1920, 1080, 240};
+constexpr LargeVideo kUhd{"4K", 3840, 2160, 120};
+
+capture::VideoSettings largeSettings(const LargeVideo& size, const std::string& file) {
+  auto settings = videoSettings(capture::VideoKind::Mp4, file.c_str(), size.frames);
+  settings.width = size.width;
+  settings.height = size.height;
   const capture::CaptureOptions defaults;
   settings.crf = defaults.crf;
   settings.preset = defaults.preset;
   return settings;
 }
 
-// The capture's own frame threads, scaler and encoder on the frames of the
-// stretch, timed from the first of them to ffmpeg's exit.
-void HdCapture(benchmark::State& state) {
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The capture's own frame threads (scaling and converting) and encoder on
+// the frames of the stretch, timed from the first of them to ffmpeg's exit;
+// ffmpeg is started before, outside the timing.
+void LargeCapture(benchmark::State& state, LargeVideo size) {
   if (!capture::findOnPath("ffmpeg")) return fail(state, "ffmpeg is not installed");
-  const auto settings = hdSettings("hd-capture.mp4");
+  const auto settings = largeSettings(size, std::string("capture-") + size.name + ".mp4");
   const PinnedToCores pinned(kHdCores);
   for (auto _ : state) {
     capture::VideoEncoder encoder;
@@ -266,8 +289,9 @@ void HdCapture(benchmark::State& state) {
     bool ok = encoder.start(settings, error);
     capture::PipelineSettings frames;
     frames.jobs = kHdCores;
-    frames.scaler.emplace(800, 600, kHdWidth, kHdHeight);
+    frames.scaler.emplace(800, 600, size.width, size.height);
     frames.video = &encoder;
+    frames.yuv = capture::yuvMatrixOf(settings);
     pipeline.start(std::move(frames));
     std::chrono::steady_clock::time_point start;
     capture::ShowHandlers handlers;
@@ -276,84 +300,97 @@ void HdCapture(benchmark::State& state) {
       if (frame == kDenseFirst) start = std::chrono::steady_clock::now();
       return pipeline.add(frame, image, false, failure);
     };
-    capture::runShow({kDenseFirst + kHdFrames - 1, kRate}, handlers, nullptr, error);
+    capture::runShow({kDenseFirst + size.frames - 1, kRate}, handlers, nullptr, error);
     ok = ok && error.empty() && pipeline.finish(error) && encoder.finish(error);
-    state.SetIterationTime(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.SetIterationTime(secondsSince(start));
     if (!ok) fail(state, error);
   }
-  countShowSeconds(state, kHdFrames);
+  countShowSeconds(state, size.frames);
 }
 
-// The stretch's frames scaled beforehand into a file, mapped so they take
-// no memory of ours; made once for every repetition.
-class ScaledFrames {
+// The stretch's frames scaled (and for `yuv` converted) beforehand into a
+// file, mapped so they take no memory of ours; made once for every
+// repetition.
+class ReadyFrames {
  public:
-  static const ScaledFrames& get() {
-    static const ScaledFrames frames;
-    return frames;
+  static const ReadyFrames& get(const LargeVideo& size, bool yuv) {
+    static std::map<std::pair<std::string, bool>, std::unique_ptr<ReadyFrames>> made;
+    auto& frames = made[{size.name, yuv}];
+    if (!frames) frames.reset(new ReadyFrames(size, yuv));
+    return *frames;
   }
-  ~ScaledFrames() {
-    if (mapped_ != MAP_FAILED) munmap(mapped_, bytes_);
+  ~ReadyFrames() {
+    if (mapped_ != MAP_FAILED) munmap(mapped_, frameBytes_ * frames_);
   }
   bool ready() const { return mapped_ != MAP_FAILED; }
-  const uint8_t* frame(int i) const { return static_cast<const uint8_t*>(mapped_) + kBytes * i; }
-  static constexpr size_t kBytes = size_t{kHdWidth} * kHdHeight * 3;
+  const uint8_t* frame(int i) const {
+    return static_cast<const uint8_t*>(mapped_) + frameBytes_ * static_cast<size_t>(i);
+  }
+  size_t frameBytes() const { return frameBytes_; }
 
  private:
-  ScaledFrames() {
-    const fs::path raw = workspace->dir / "hd.rgb";
-    write(raw);
+  ReadyFrames(const LargeVideo& size, bool yuv)
+      : frameBytes_(static_cast<size_t>(size.width) * size.height * (yuv ? 3 : 6) / 2),
+        frames_(static_cast<size_t>(size.frames)) {
+    const fs::path raw = workspace->dir / (std::string(size.name) + (yuv ? ".yuv" : ".rgb"));
+    write(raw, size, yuv);
     const int fd = open(raw.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) mapped_ = mmap(nullptr, bytes_, PROT_READ, MAP_SHARED, fd, 0);
+    if (fd >= 0) mapped_ = mmap(nullptr, frameBytes_ * frames_, PROT_READ, MAP_SHARED, fd, 0);
     if (fd >= 0) close(fd);
   }
-  static void write(const fs::path& raw) {
-    const capture::SharpScaler scaler(800, 600, kHdWidth, kHdHeight);
+  static void write(const fs::path& raw, const LargeVideo& size, bool yuv) {
+    const capture::SharpScaler scaler(800, 600, size.width, size.height);
+    const auto matrix = capture::colourMatrixFor(size.width, size.height);
     capture::SharpScaler::Scratch scratch;
     capture::RgbFrame scaled;
+    capture::YuvFrame converted;
     std::ofstream out(raw, std::ios::binary);
     capture::ShowHandlers handlers;
     handlers.frame = [&](int frame, int, const headless::Image& image, std::string&) {
       if (frame < kDenseFirst) return true;
       scaler.scale(image, scaled, scratch);
-      out.write(reinterpret_cast<const char*>(scaled.rgb.data()),
-                static_cast<std::streamsize>(scaled.rgb.size()));
+      if (yuv) capture::convertToYuv420(scaled, matrix, converted);
+      const auto& bytes = yuv ? converted.planes : scaled.rgb;
+      out.write(reinterpret_cast<const char*>(bytes.data()),
+                static_cast<std::streamsize>(bytes.size()));
       return true;
     };
     std::string error;
-    capture::runShow({kDenseFirst + kHdFrames - 1, kRate}, handlers, nullptr, error);
+    capture::runShow({kDenseFirst + size.frames - 1, kRate}, handlers, nullptr, error);
   }
 
-  size_t bytes_ = kBytes * kHdFrames;
+  size_t frameBytes_;
+  size_t frames_;
   void* mapped_ = MAP_FAILED;
 };
 
-// The same scaled frames written to the same ffmpeg command.
-void HdEncoderAlone(benchmark::State& state) {
+// The same frames, ready, written to ffmpeg with the same settings: as
+// yuv420p (the encoder alone) or as rgb24 that ffmpeg converts itself. Timed
+// from the first frame, ffmpeg started before as for the capture.
+void LargeEncoder(benchmark::State& state, LargeVideo size, bool ffmpegConverts) {
   if (!capture::findOnPath("ffmpeg")) return fail(state, "ffmpeg is not installed");
-  const auto settings = hdSettings("hd-alone.mp4");
-  const ScaledFrames& frames = ScaledFrames::get();
-  if (!frames.ready()) return fail(state, "cannot map the scaled frames");
+  auto settings = largeSettings(size, std::string("alone-") + size.name + ".mp4");
+  settings.ffmpegConverts = ffmpegConverts;
+  const ReadyFrames& frames = ReadyFrames::get(size, !ffmpegConverts);
+  if (!frames.ready()) return fail(state, "cannot map the ready frames");
   const PinnedToCores pinned(kHdCores);
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
     capture::VideoEncoder encoder;
     std::string error;
     bool ok = encoder.start(settings, error);
-    for (int i = 0; ok && i < kHdFrames; ++i) {
-      ok = encoder.addFrame(frames.frame(i), ScaledFrames::kBytes, error);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; ok && i < size.frames; ++i) {
+      ok = encoder.addFrame(frames.frame(i), frames.frameBytes(), error);
     }
     ok = encoder.finish(error) && ok;
-    state.SetIterationTime(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.SetIterationTime(secondsSince(start));
     if (!ok) fail(state, error);
   }
-  countShowSeconds(state, kHdFrames);
+  countShowSeconds(state, size.frames);
 }
 
-// Also keeps the fastest run of each in milliseconds, for the real-time
-// figure.
+// Also keeps the fastest and slowest run of each in milliseconds, for the
+// real-time figure.
 class CaptureReporter : public RatioReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -361,21 +398,39 @@ class CaptureReporter : public RatioReporter {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
       const std::string name = run.run_name.function_name;
       const double ms = run.GetAdjustedRealTime();
-      if (!fastest_.count(name) || ms < fastest_[name]) fastest_[name] = ms;
+      auto [it, added] = range_.try_emplace(name, ms, ms);
+      it->second.first = std::min(it->second.first, ms);
+      it->second.second = std::max(it->second.second, ms);
     }
     RatioReporter::ReportRuns(runs);
   }
+  // With a target above 0, also whether the fastest run meets it.
   void printRealTime(const std::string& name, double showSeconds, double target) const {
-    const auto it = fastest_.find(name);
-    if (it == fastest_.end()) return;
-    const double times = showSeconds / (it->second / 1000);
-    std::printf("%s (fastest run): %.2fx real time (target >= %.1f): %s\n", name.c_str(), times,
-                target, times >= target ? "met" : "MISSED");
+    const auto it = range_.find(name);
+    if (it == range_.end()) return;
+    const double fastest = showSeconds / (it->second.first / 1000);
+    const double slowest = showSeconds / (it->second.second / 1000);
+    std::printf("%s: %.2fx real time (fastest run; slowest %.2fx)", name.c_str(), fastest, slowest);
+    if (target > 0)
+      std::printf(" (target >= %.1f): %s", target, fastest >= target ? "met" : "MISSED");
+    std::printf("\n");
   }
 
  private:
-  std::map<std::string, double> fastest_;
+  std::map<std::string, std::pair<double, double>> range_;
 };
+
+void registerLargeVideos() {
+  for (const LargeVideo& size : {kHd, kUhd}) {
+    const std::string name = size.name;
+    const auto timed = [](benchmark::internal::Benchmark* b) {
+      b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
+    };
+    timed(benchmark::RegisterBenchmark(("LargeCapture/" + name).c_str(), LargeCapture, size));
+    timed(benchmark::RegisterBenchmark(("EncoderYuv/" + name).c_str(), LargeEncoder, size, false));
+    timed(benchmark::RegisterBenchmark(("FfmpegRgb/" + name).c_str(), LargeEncoder, size, true));
+  }
+}
 
 void registerPerCoreCount() {
   for (int cores : {1, 4}) {
@@ -400,12 +455,6 @@ BENCHMARK(VideoCaptureMp4)->Unit(benchmark::kMillisecond)->UseRealTime()->Repeti
 BENCHMARK(EncoderAloneMp4)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 BENCHMARK(VideoCaptureMkv)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 BENCHMARK(EncoderAloneMkv)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
-BENCHMARK(HdCapture)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
-BENCHMARK(HdEncoderAlone)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(5);
 
 int main(int argc, char** argv) {
   // Repetitions of the captures and of their baselines take turns in a
@@ -417,6 +466,7 @@ int main(int argc, char** argv) {
   argc = static_cast<int>(args.size());
   argv = args.data();
   registerPerCoreCount();
+  registerLargeVideos();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Workspace here;
@@ -429,8 +479,15 @@ int main(int argc, char** argv) {
   reporter.printRatio("VideoCaptureMkv", "EncoderAloneMkv", 1.25);
   reporter.printRatio("PngCapture/1", "FfmpegPng/1", 1.0);
   reporter.printRatio("PngCapture/4", "FfmpegPng/4", 1.0);
-  reporter.printRatio("HdCapture", "HdEncoderAlone", 1.1);
-  reporter.printRealTime("HdCapture", static_cast<double>(kHdFrames) / kRate, 2.0);
+  for (const LargeVideo& size : {kHd, kUhd}) {
+    const std::string name = size.name;
+    // The encoder's own speed sets the pace: at most a quarter more.
+    reporter.printRatio("LargeCapture/" + name, "EncoderYuv/" + name, 1.25);
+    // At least twice as fast as ffmpeg converting the RGB frames itself.
+    reporter.printRatio("LargeCapture/" + name, "FfmpegRgb/" + name, 0.5);
+    reporter.printRealTime("LargeCapture/" + name, static_cast<double>(size.frames) / kRate,
+                           size.width == kHd.width ? 4.0 : 0);
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -149,11 +149,12 @@ class Device {
   //   headless: runs the test's onPump script, then delivers the posted
   //        activations (only while the window is shown) and drops quits.
   virtual void pumpMessages() = 0;
-  // The signal that asked the program to end, or 0. The runtime reads it as
-  // Escape held down, so the run ends the normal way (main then exits with
-  // 128 + the signal's number).
+  // Non-zero once the program is asked to end. The runtime reads it as
+  // Escape held down, so the run ends the normal way.
   //   dx7: always 0 (a GUI program gets no console signals).
-  //   sdl: SIGINT, SIGTERM or SIGHUP, taken by a thread of its own.
+  //   sdl: SIGINT, SIGTERM or SIGHUP (its number: main then exits with 128 +
+  //        it), taken by a thread of its own; else SdlDevice::kClosed once
+  //        the window was asked to close (main exits with 0).
   //   web: 1 once the page asked the show to end (to restart it).
   //   headless: what the test asked for (requestEnd).
   virtual int endRequest() = 0;

@@ -16,13 +16,15 @@ namespace {
 // With FullChroma every component keeps every pixel (4:4:4), and the
 // Huffman tables are fitted to the picture; Progressive writes the
 // library's standard series of scans. A `script` replaces the scans and
-// turns on arithmetic coding.
+// turns on arithmetic coding. A `comment` goes into the file's comment
+// marker.
 enum class Coding { Plain, FullChroma, Progressive };
 
 std::vector<uint8_t> compress(const uint8_t* rows, int width, int height, int components,
                               J_COLOR_SPACE input, J_COLOR_SPACE stored, int quality,
                               Coding coding = Coding::Plain,
-                              const std::vector<jpeg_scan_info>* script = nullptr) {
+                              const std::vector<jpeg_scan_info>* script = nullptr,
+                              const std::string& comment = {}) {
   jpeg_compress_struct cinfo{};
   jpeg_error_mgr errors{};
   cinfo.err = jpeg_std_error(&errors);  // the inputs are ours: errors are bugs and exit
@@ -51,6 +53,10 @@ std::vector<uint8_t> compress(const uint8_t* rows, int width, int height, int co
     cinfo.arith_code = TRUE;
   }
   jpeg_start_compress(&cinfo, TRUE);
+  if (!comment.empty()) {
+    jpeg_write_marker(&cinfo, JPEG_COM, reinterpret_cast<const JOCTET*>(comment.data()),
+                      static_cast<unsigned>(comment.size()));
+  }
   const size_t stride = static_cast<size_t>(width) * components;
   while (cinfo.next_scanline < cinfo.image_height) {
     auto row = const_cast<JSAMPROW>(rows + cinfo.next_scanline * stride);
@@ -70,9 +76,10 @@ std::vector<uint8_t> encodeJpeg(const decode::RgbImage& image, int quality, bool
                   grey ? JCS_GRAYSCALE : JCS_YCbCr, quality);
 }
 
-std::vector<uint8_t> encodeShowJpeg(const decode::RgbImage& image, int quality) {
+std::vector<uint8_t> encodeShowJpeg(const decode::RgbImage& image, int quality,
+                                    const std::string& comment) {
   return compress(image.rgb.data(), image.width, image.height, 3, JCS_RGB, JCS_YCbCr, quality,
-                  Coding::FullChroma);
+                  Coding::FullChroma, nullptr, comment);
 }
 
 std::vector<uint8_t> encodeProgressiveJpeg(const decode::RgbImage& image, int quality) {

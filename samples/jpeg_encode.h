@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/decode/jpeg.h"
@@ -14,8 +15,10 @@ std::vector<uint8_t> encodeJpeg(const decode::RgbImage& image, int quality, bool
 
 // Encodes `image` the way the show's pictures are written: a baseline colour
 // JPEG at `quality` whose chroma keeps every pixel (4:4:4), so a picture cut
-// into one-pixel rows keeps each row's own colours.
-std::vector<uint8_t> encodeShowJpeg(const decode::RgbImage& image, int quality);
+// into one-pixel rows keeps each row's own colours. A `comment` is written
+// as the file's comment marker.
+std::vector<uint8_t> encodeShowJpeg(const decode::RgbImage& image, int quality,
+                                    const std::string& comment = {});
 
 // A progressive JPEG of `image`, in the library's standard scans.
 std::vector<uint8_t> encodeProgressiveJpeg(const decode::RgbImage& image, int quality);

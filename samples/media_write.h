@@ -13,6 +13,7 @@ namespace media {
 struct NamedFile {
   std::string name;  // a plain file name inside the folder
   std::vector<uint8_t> bytes;
+  std::string made = {};  // how it was made, for the line that reports it
 };
 
 // Creates `dir` if needed and puts every file in it. On failure returns false

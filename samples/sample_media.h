@@ -11,8 +11,6 @@
 
 namespace media {
 
-constexpr int kSamplePictureWidth = kShowPictureWidth;
-constexpr int kSamplePictureHeight = kShowPictureHeight;
 constexpr int kSamplePictureQuality = 90;
 constexpr int kSampleTuneRate = kShowTuneRate;  // mono; the intro plays it at its own speed
 constexpr float kSampleTuneQuality = 0.4f;

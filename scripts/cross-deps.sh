@@ -8,9 +8,9 @@
 #   scripts/cross-deps.sh --sources-only [--deps DIR]
 #
 # TARGET is `windows` (mingw-w64: libjpeg-turbo, libogg, Tremor) or `web`
-# (emscripten: the same and SDL2, whose audio stream the software mixer
-# resamples with). DIR, by default build/deps of
-# this checkout (which `make clean` keeps), holds:
+# (emscripten: the same, SDL2, whose audio stream the software mixer
+# resamples with, and libvorbis for the page's converter). DIR, by default
+# build/deps of this checkout (which `make clean` keeps), holds:
 #   sources/        the source packages, fetched once for every target
 #   apt/            a private apt configuration and its lists (the system's
 #                   apt state is left alone; root is not needed)
@@ -251,7 +251,7 @@ case "$target" in
     needed=("$host-gcc-win32")
     ;;
   web)
-    packages=(libjpeg-turbo libogg libvorbisidec libsdl2)
+    packages=(libjpeg-turbo libogg libvorbisidec libsdl2 libvorbis)
     toolchain=$root/cmake/emscripten.cmake
     needed=(emcc emconfigure emmake node)
     # emcc starts Python for every call: the system's own, not a shim's.
@@ -329,6 +329,8 @@ build_libjpeg_turbo() {
 
 build_libogg() { autotools_package libogg "$1"; }
 build_libvorbisidec() { autotools_package libvorbisidec "$1"; }
+# The web page's tune encoder (libvorbisenc with libvorbis).
+build_libvorbis() { autotools_package libvorbis "$1"; }
 
 # SDL2 for the web: the page links only its audio stream (the mixer's
 # resampler); the web back end draws, plays and reads keys itself.

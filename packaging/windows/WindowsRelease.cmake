@@ -23,7 +23,9 @@ endforeach()")
 foreach(file ka.jp lo.jp music.ogg)
   install(FILES "${DRIFNOX_NATIVE_MEDIA_DIR}/${file}" DESTINATION .)
 endforeach()
-configure_file(windows/README.txt.in "${CMAKE_CURRENT_BINARY_DIR}/README.txt" @ONLY)
+# CRLF: Notepad before Windows 10 shows a LF-only file as one line.
+configure_file(windows/README.txt.in "${CMAKE_CURRENT_BINARY_DIR}/README.txt" @ONLY
+               NEWLINE_STYLE CRLF)
 install(FILES "${CMAKE_CURRENT_BINARY_DIR}/README.txt" "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION .)
 
 include(ThirdPartyNotices.cmake)

@@ -192,8 +192,9 @@ void SdlDevice::showCursor(bool visible) {
 void SdlDevice::pumpMessages() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
-    // Quit and close requests are dropped with everything else: only Escape
-    // ends the run.
+    // A close request (the close button, Alt+F4, the desktop's) ends the run
+    // as Escape does; SDL follows the window's with a quit request.
+    if (event.type == SDL_QUIT) closeRequested_ = true;
     if (event.type == SDL_WINDOWEVENT) onWindowEvent(event.window);
     if (event.type == SDL_KEYDOWN) onKey(event.key);
   }
@@ -211,7 +212,9 @@ void SdlDevice::onKey(const SDL_KeyboardEvent& event) {
 }
 
 void SdlDevice::onWindowEvent(const SDL_WindowEvent& event) {
-  if (!window_ || !windowVisible_ || event.windowID != SDL_GetWindowID(window_)) return;
+  if (!window_ || event.windowID != SDL_GetWindowID(window_)) return;
+  if (event.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;
+  if (!windowVisible_) return;
   if (event.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
     if (onActivate_) onActivate_(true);
   } else if (event.event == SDL_WINDOWEVENT_FOCUS_LOST) {

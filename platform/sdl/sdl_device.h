@@ -4,7 +4,8 @@
 // display refreshes at (each frame presented at the first vertical blank
 // after its tick), the keyboard read as state snapshots, the software mixer
 // feeding SDL's default audio output through a buffer of about 100 ms, and
-// SIGINT, SIGTERM and SIGHUP taken as a request to end the run. A failed
+// SIGINT, SIGTERM, SIGHUP and a request to close the window (its close
+// button, Alt+F4, the desktop's) taken as a request to end the run. A failed
 // set-up step leaves its cause, which follows the message box's text on
 // standard error.
 //
@@ -60,7 +61,14 @@ class SdlDevice : public soft::SoftDevice {
   void hideWindow() override;
   void showCursor(bool visible) override;
   void pumpMessages() override;
-  int endRequest() override { return endSignals_.pending(); }
+  // A signal's number, else kClosed once the window was asked to close.
+  int endRequest() override {
+    const int signal = endSignals_.pending();
+    return signal != 0 ? signal : closeRequested_ ? kClosed : 0;
+  }
+  static constexpr int kClosed = -1;
+  // The signal that ended the run, or 0.
+  int endSignal() const { return endSignals_.pending(); }
   int messageBox(const char* title, const char* text, int flags) override;
 
   bool createDisplay() override;
@@ -121,6 +129,7 @@ class SdlDevice : public soft::SoftDevice {
   SDL_AudioDeviceID audio_ = 0;
   std::string cause_;
 
+  bool closeRequested_ = false;
   bool windowVisible_ = false;
   bool exclusive_ = false;         // the screen is open, in a window or full screen
   bool fullScreen_ = false;        // covering its display

@@ -54,6 +54,12 @@ bool setPath(std::filesystem::path& field, const std::string& value, const char*
     reason = std::string(option) + " wants a path";
     return false;
   }
+  // Most likely the path was left out and the next option taken for it.
+  if (value[0] == '-') {
+    reason = std::string(option) + " wants a path, not \"" + value +
+             "\" (write a path that starts with - as ./" + value + ")";
+    return false;
+  }
   field = value;
   return true;
 }
@@ -109,9 +115,9 @@ bool setPreset(std::string& field, const std::string& value, std::string& reason
   return true;
 }
 
-const std::set<std::string> kOptionsWithValues = {"--dir",  "--frames", "--rate",  "--png",
-                                                  "--at",   "--wav",    "--video", "--sheet",
-                                                  "--jobs", "--size",   "--crf",   "--preset"};
+const std::set<std::string> kOptionsWithValues = {
+    "--dir",   "--frames", "--rate", "--png", "--at",     "--wav",         "--video",
+    "--sheet", "--jobs",   "--size", "--crf", "--preset", "--sheet-shrink"};
 
 // One of kOptionsWithValues and its value.
 bool applyOption(CaptureOptions& o, const std::string& option, const std::string& value,
@@ -128,6 +134,9 @@ bool applyOption(CaptureOptions& o, const std::string& option, const std::string
   if (option == "--size") return setSize(o.size, value, reason);
   if (option == "--crf") return setCrf(o.crf, value, reason);
   if (option == "--preset") return setPreset(o.preset, value, reason);
+  if (option == "--sheet-shrink") {
+    return setInRange(o.sheetShrink, value, 1, SheetLayout::kLargestShrink, name, reason);
+  }
   return setPath(o.sheet, value, name, reason);
 }
 
@@ -159,6 +168,10 @@ bool consistent(const CaptureOptions& options, const std::set<std::string>& give
     reason = "--size for an .mp4 video wants an even width and height (H.264 in 4:2:0)";
     return false;
   }
+  if (given.count("--sheet-shrink") != 0 && options.sheet.empty()) {
+    reason = "--sheet-shrink sizes the thumbnails of --sheet, which is missing";
+    return false;
+  }
   for (const char* option : {"--crf", "--preset"}) {
     if (given.count(option) != 0 && !mp4) {
       reason = std::string(option) + " sets the H.264 encoder of an .mp4 --video";
@@ -186,7 +199,7 @@ ParsedCommandLine outcome(Outcome outcome) {
 const char* usageText() {
   return "drifnox-capture [--dir DIR] [--frames N] [--rate HZ] [--png OUTDIR] [--at LIST]\n"
          "                [--wav FILE] [--video FILE] [--sheet FILE] [--size WxH]\n"
-         "                [--jobs N] [--crf CRF] [--preset PRESET]\n";
+         "                [--sheet-shrink N] [--jobs N] [--crf CRF] [--preset PRESET]\n";
 }
 
 const char* optionsText() {
@@ -201,6 +214,9 @@ const char* optionsText() {
          "  --video FILE     picture and sound through ffmpeg: .mp4 (H.264, AAC) or\n"
          "                   .mkv (lossless FFV1, FLAC)\n"
          "  --sheet FILE     a PNG contact sheet of the show's turning points\n"
+         "  --sheet-shrink N its thumbnails: the frame shrunk N times each way, 1 to 8\n"
+         "                   (default 4: 200 x 150; 2 gives 400 x 300, where the\n"
+         "                   captions can be read)\n"
          "  --size WxH       --png and --video frames of W x H pixels, e.g. 1920x1080 or\n"
          "                   3840x2160: the screen enlarged by a whole factor, then reduced\n"
          "                   to fit with a linear filter, aspect kept, black borders\n"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/capture/contact_sheet.h"
 #include "programs/capture/frame_list.h"
 
 namespace capture {
@@ -32,9 +33,10 @@ struct CaptureOptions {
   std::filesystem::path video;
   VideoKind videoKind = VideoKind::None;
   std::filesystem::path sheet;
-  int jobs = 0;                   // 0: one per core available
-  std::optional<FrameSize> size;  // of --png and --video; none: as composed
-  std::string crf = "18";         // x264's constant rate factor
+  int sheetShrink = SheetLayout::kDefaultShrink;  // of the sheet's thumbnails
+  int jobs = 0;                                   // 0: one per core available
+  std::optional<FrameSize> size;                  // of --png and --video; none: as composed
+  std::string crf = "18";                         // x264's constant rate factor
   std::string preset = "ultrafast";
 };
 

@@ -37,7 +37,7 @@ bool CaptureOutputs::open(const CaptureOptions& options, std::string& error) {
   }
   if (!options.sheet.empty()) {
     if (!sheetFile_.create(options.sheet, "part", error)) return false;
-    sheet_.emplace(options.frames, options.rate);
+    sheet_.emplace(options.frames, options.rate, options.sheetShrink);
   }
   return true;
 }
@@ -82,6 +82,7 @@ bool CaptureOutputs::start(std::string& error) {
     video_.emplace();
     if (!video_->start(settings, error)) return false;
     pipeline.video = &*video_;
+    pipeline.yuv = yuvMatrixOf(settings);
   }
   if (pipeline.png || pipeline.video) pipeline_.emplace().start(std::move(pipeline));
   return true;

@@ -11,24 +11,21 @@ namespace {
 
 using L = SheetLayout;
 
-// Each thumbnail pixel is the mean of a kShrink x kShrink block.
-RgbFrame shrink(const RgbFrame& image) {
+// Each thumbnail pixel is the mean of a `by` x `by` block.
+RgbFrame shrink(const RgbFrame& image, int by) {
   RgbFrame small;
-  small.width = image.width / L::kShrink;
-  small.height = image.height / L::kShrink;
+  small.width = image.width / by;
+  small.height = image.height / by;
   small.rgb.resize(static_cast<size_t>(small.width) * small.height * 3);
   uint8_t* out = small.rgb.data();
   for (int y = 0; y < small.height; ++y) {
     for (int x = 0; x < small.width; ++x) {
       for (int channel = 0; channel < 3; ++channel) {
         int sum = 0;
-        for (int dy = 0; dy < L::kShrink; ++dy) {
-          for (int dx = 0; dx < L::kShrink; ++dx) {
-            sum += image.at(x * L::kShrink + dx, y * L::kShrink + dy)[channel];
-          }
+        for (int dy = 0; dy < by; ++dy) {
+          for (int dx = 0; dx < by; ++dx) sum += image.at(x * by + dx, y * by + dy)[channel];
         }
-        *out++ =
-            static_cast<uint8_t>((sum + L::kShrink * L::kShrink / 2) / (L::kShrink * L::kShrink));
+        *out++ = static_cast<uint8_t>((sum + by * by / 2) / (by * by));
       }
     }
   }
@@ -58,7 +55,7 @@ void ContactSheet::keep(int frame, const RgbFrame& image) {
   // A state change that left the screen white was a flash; the frame after
   // it is where the new state first shows.
   if (frame == lastStateChange_ && image.allWhite()) frameAfterFlash_ = frame + 1;
-  thumbnails_.push_back({frame, shrink(image)});
+  thumbnails_.push_back({frame, shrink(image, shrink_)});
 }
 
 std::vector<int> ContactSheet::frames() const {

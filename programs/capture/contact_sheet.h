@@ -12,7 +12,10 @@
 namespace capture {
 
 struct SheetLayout {
-  static constexpr int kShrink = 4;  // thumbnails are a quarter of the frame each way
+  // Thumbnails are the frame shrunk this many times each way: by default a
+  // quarter (200 x 150), up to the frame's own size.
+  static constexpr int kDefaultShrink = 4;
+  static constexpr int kLargestShrink = 8;
   static constexpr int kColumns = 4;
   static constexpr int kMargin = 8;  // around and between the cells
   static constexpr int kLabelHeight = 20;
@@ -22,7 +25,8 @@ struct SheetLayout {
 
 class ContactSheet {
  public:
-  ContactSheet(int lastFrame, int rate) : lastFrame_(lastFrame), rate_(rate) {}
+  ContactSheet(int lastFrame, int rate, int shrink = SheetLayout::kDefaultShrink)
+      : lastFrame_(lastFrame), rate_(rate), shrink_(shrink) {}
 
   // Sees every frame in order, with the script state the frame ended in.
   // True for a turning point, whose image then goes to keep.
@@ -45,6 +49,7 @@ class ContactSheet {
 
   int lastFrame_;
   int rate_;
+  int shrink_;
   int previousState_ = 0;
   int lastStateChange_ = 0;
   int frameAfterFlash_ = 0;

@@ -23,10 +23,13 @@ void FramePipeline::start(PipelineSettings settings) {
   settings_ = std::move(settings);
   const size_t pixels = static_cast<size_t>(settings_.width) * settings_.height;
   size_t slotBytes = pixels * (4 + 3);
+  size_t finishedPixels = pixels;
   if (settings_.scaler) {
     const SharpLayout& layout = settings_.scaler->layout();
-    slotBytes += static_cast<size_t>(layout.width) * layout.height * 3;
+    finishedPixels = static_cast<size_t>(layout.width) * layout.height;
+    slotBytes += finishedPixels * 3;
   }
+  if (settings_.yuv) slotBytes += finishedPixels * 3 / 2;
   workers_ = std::vector<Worker>(static_cast<size_t>(settings_.jobs));
   if (settings_.jobs == 1) {
     inline_ = true;
@@ -48,7 +51,7 @@ bool FramePipeline::add(int frame, const headless::Image& image, bool png, std::
     slot.frame = frame;
     slot.png = png;
     if (!process(image, slot, workers_[0], error)) return false;
-    return !settings_.video || settings_.video->addFrame(finished(slot), error);
+    return !settings_.video || sendToVideo(slot, error);
   }
   std::unique_lock lock(mutex_);
   Slot& slot = slotOf(added_);
@@ -107,7 +110,7 @@ void FramePipeline::writeVideo() {
     const bool skip = !error_.empty();
     lock.unlock();
     std::string failure;
-    const bool done = skip || settings_.video->addFrame(finished(slot), failure);
+    const bool done = skip || sendToVideo(slot, failure);
     lock.lock();
     if (!done) fail(failure);
     slot.state = State::Free;
@@ -124,12 +127,27 @@ bool FramePipeline::process(const headless::Image& image, Slot& slot, Worker& wo
   } else {
     slot.rgb.assign(image);
   }
+  if (settings_.video && settings_.yuv) {
+    convertToYuv420(finished(slot), *settings_.yuv, slot.yuv, pictureArea());
+  }
   if (!slot.png) return true;
   const std::string name = pngName(slot.frame);
   std::string reason;
   if (writePngFile(settings_.png->stagedPath(name), finished(slot), reason)) return true;
   error = "cannot write " + (settings_.png->folder() / name).string() + ": " + reason;
   return false;
+}
+
+std::optional<FrameArea> FramePipeline::pictureArea() const {
+  if (!settings_.scaler) return std::nullopt;
+  const SharpLayout& layout = settings_.scaler->layout();
+  return FrameArea{layout.left, layout.top, layout.shownWidth, layout.shownHeight};
+}
+
+bool FramePipeline::sendToVideo(const Slot& slot, std::string& error) const {
+  if (settings_.yuv)
+    return settings_.video->addFrame(slot.yuv.planes.data(), slot.yuv.planes.size(), error);
+  return settings_.video->addFrame(finished(slot), error);
 }
 
 void FramePipeline::fail(const std::string& error) {

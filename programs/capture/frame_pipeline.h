@@ -1,7 +1,8 @@
 // The frames of a run made ready on worker threads while the show composes
-// the next ones: each image is turned into RGB, scaled when asked and
-// written as a PNG file; a writer thread hands the finished frames to the
-// video encoder strictly in their order. A fixed ring of slots bounds the
+// the next ones: each image is turned into RGB, scaled when asked, written
+// as a PNG file and, for a video that takes them so, converted to Y'CbCr
+// 4:2:0 (the encoder then only encodes); a writer thread hands the finished
+// frames to the video encoder strictly in their order. A fixed ring of slots bounds the
 // memory: the show waits when every slot is busy. With one job there are no
 // threads: each frame is done on the show's thread, straight from the
 // composed image, which on one core beats handing it over.
@@ -22,6 +23,7 @@
 #include "programs/capture/rgb_frame.h"
 #include "programs/capture/sharp_scaler.h"
 #include "programs/capture/video_encoder.h"
+#include "programs/capture/yuv_frame.h"
 
 namespace capture {
 
@@ -32,6 +34,7 @@ struct PipelineSettings {
   std::optional<SharpScaler> scaler;  // none: frames as composed
   const FrameFolder* png = nullptr;   // where PNG frames go; none: no PNGs
   VideoEncoder* video = nullptr;      // none: no video
+  std::optional<ColourMatrix> yuv;    // the video's frames as yuv420p; none: rgb24
 };
 
 class FramePipeline {
@@ -65,6 +68,7 @@ class FramePipeline {
     std::vector<uint32_t> pixels;
     RgbFrame rgb;     // as composed
     RgbFrame scaled;  // at --size
+    YuvFrame yuv;     // for the video, when it takes yuv420p
   };
   struct Worker {
     std::thread thread;
@@ -77,6 +81,9 @@ class FramePipeline {
   const RgbFrame& finished(const Slot& slot) const {
     return settings_.scaler ? slot.scaled : slot.rgb;
   }
+  bool sendToVideo(const Slot& slot, std::string& error) const;
+  // Where a scaled frame's picture lies: the rest is black.
+  std::optional<FrameArea> pictureArea() const;
   void fail(const std::string& error);  // with mutex_ held
   Slot& slotOf(int64_t sequence) { return slots_[sequence % slots_.size()]; }
 

@@ -1,7 +1,8 @@
 // The `drifnox` program of the SDL2 port: the player's options, then the
 // intro on the SDL2 back end. Without options it is the intro as it always
 // was: full screen, the media of the current directory, exit code 0 on every
-// path of its own; 128 + the signal's number when a signal ended it.
+// path of its own (a closed window among them); 128 + the signal's number
+// when a signal ended it.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -46,6 +47,6 @@ int main(int argc, char** argv) {
   sdl::SdlDevice device(parsed.options.device);
   const int status = runIntro(device);
   // Ended by a signal: the status a shell expects of a process it ended.
-  if (const int signal = device.endRequest()) return 128 + signal;
+  if (const int signal = device.endSignal()) return 128 + signal;
   return status;
 }

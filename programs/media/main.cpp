@@ -3,6 +3,7 @@
 // with ffmpeg, or our generated samples. drifnox-media --check DIR explains
 // what the intro will do with the files already there.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ int writeMedia(const media::MediaOptions& options) {
   std::string error;
   if (media::makeMedia(options, files, errors) &&
       media::writeAllOrNothing(options.dir, files, error)) {
+    for (const media::NamedFile& file : files) {
+      std::printf("wrote %s: %s\n", (std::filesystem::path(options.dir) / file.name).c_str(),
+                  file.made.c_str());
+    }
     return 0;
   }
   if (!error.empty()) errors.push_back(error);

@@ -29,12 +29,6 @@ std::string duration(double seconds) {
   return text;
 }
 
-std::string percent(double share) {
-  const double value = share * 100;
-  if (value > 0 && value < 1) return "less than 1 %";
-  return format(value < 9.95 ? "%.1f %%" : "%.0f %%", value);
-}
-
 std::string channelsName(int channels) {
   switch (channels) {
     case 1:
@@ -70,12 +64,35 @@ std::string columnsAndRows(int columns, int rows) {
   return "columns 0–" + std::to_string(columns - 1) + " and rows 0–" + std::to_string(rows - 1);
 }
 
+// What the camera's orientation asks for, which the intro does not do.
+std::string orientationWish(int orientation) {
+  switch (orientation) {
+    case 2:
+      return "mirrored";
+    case 3:
+      return "turned upside down";
+    case 4:
+      return "mirrored upside down";
+    case 5:
+    case 7:
+      return "mirrored and turned a quarter";
+    case 6:
+      return "turned a quarter to the right";
+    case 8:
+      return "turned a quarter to the left";
+    default:
+      return "";
+  }
+}
+
 // What the intro shows of a loaded picture, and where it falls short.
 std::string shownPicture(const PictureFacts& f) {
+  const SeenPart part = f.seenPart();
+  if (f.fitted)
+    return "shown: a picture fitted by drifnox-media; the show sees " + describeSeenPart(part);
   std::string text = "shown: a JPEG of " + std::to_string(f.width) + " × " +
-                     std::to_string(f.height) + "; " +
-                     columnsAndRows(f.seenColumns(), f.seenRows()) + " of it are seen, ";
-  text += f.seenShare() >= 1 ? "all of the picture" : percent(f.seenShare()) + " of the picture";
+                     std::to_string(f.height) + "; the show sees " +
+                     columnsAndRows(f.seenColumns(), f.seenRows()) + ", " + describeSeenPart(part);
   if (f.width < kSeenColumns) {
     text += "; columns " + std::to_string(f.width) + "–" + std::to_string(kSeenColumns - 1) +
             " of its place are black";
@@ -83,6 +100,10 @@ std::string shownPicture(const PictureFacts& f) {
   if (f.height < kShowPictureHeight) {
     text += "; rows " + std::to_string(f.height) + "–" + std::to_string(kShowPictureHeight - 1) +
             " are black";
+  }
+  if (f.orientation != 1) {
+    text += "; its camera marked it to be shown " + orientationWish(f.orientation) +
+            ", which the intro ignores";
   }
   return text;
 }
@@ -113,8 +134,12 @@ struct FileReport {
 
 std::string pictureProblem(const PictureFacts& f) {
   if (!f.shown) return "the show has black in its place";
-  if (f.width > kShowPictureWidth || f.height > kShowPictureHeight) {
-    return "larger than the 800 × 600 screen, so only part of it is seen";
+  if (f.sideways()) return "it will show sideways";
+  if (f.orientation != 1) return "it will not show " + orientationWish(f.orientation);
+  if (f.seenPart().share() < 1) {
+    return "the show sees only " + describeSeenPart(f.seenPart()) +
+           " (the fix fits it to the 500 × 600 seen; --fit contain keeps it whole, --focus "
+           "chooses the part kept)";
   }
   return "smaller than the 500 × 600 the pictures are shown at, so the rest is black";
 }
@@ -155,7 +180,7 @@ std::string describeTune(const TuneFacts& f) {
   if (std::abs(speed - 1) < 1e-9) {
     text += " at its own speed and pitch";
   } else {
-    text += " at " + percent(speed) + " speed, " + pitch(speed);
+    text += " at " + percentText(speed) + " speed, " + pitch(speed);
   }
   if (f.channels > f.soundChannels) {
     text += ", its " + std::to_string(f.channels) + " channels jumbled into " +
@@ -166,6 +191,16 @@ std::string describeTune(const TuneFacts& f) {
 
 int runCheck(const std::string& dir, std::FILE* out) {
   const std::filesystem::path folder(dir);
+  std::error_code ec;
+  const auto status = std::filesystem::status(folder, ec);
+  if (!std::filesystem::is_directory(status)) {
+    if (std::filesystem::exists(status)) {
+      std::fprintf(stderr, "drifnox-media: %s is not a folder\n", shellWord(dir).c_str());
+    } else {
+      std::fprintf(stderr, "drifnox-media: there is no folder %s\n", shellWord(dir).c_str());
+    }
+    return 2;
+  }
   std::vector<FileReport> files;
   for (const char* name : {"ka.jp", "lo.jp"}) {
     const PictureFacts f = inspectPicture(name, folder / name);
@@ -192,6 +227,11 @@ int runCheck(const std::string& dir, std::FILE* out) {
     if (!f.keep) {
       std::fprintf(out, "       (writes our sample %s; add %s FILE to use your own)\n", f.name,
                    f.option);
+    } else if (!f.inTheWay) {
+      std::fprintf(out,
+                   "       (it replaces %s by the converted file: copy it elsewhere first to keep "
+                   "the original)\n",
+                   shellWord((folder / f.name).string()).c_str());
     }
   }
   std::fprintf(out, allAsMeant ? "All three are used as their makers meant.\n"

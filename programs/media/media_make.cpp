@@ -2,19 +2,24 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <future>
 #include <iterator>
 #include <optional>
 
+#include "programs/media/media_check.h"
+#include "programs/media/media_limits.h"
 #include "programs/media/media_probe.h"
 #include "programs/media/picture_convert.h"
 #include "programs/media/program_run.h"
 #include "programs/media/progress_line.h"
 #include "programs/media/tune_convert.h"
 #include "samples/sample_media.h"
+#include "samples/show_format.h"
 
 namespace media {
 namespace {
@@ -46,17 +51,22 @@ class Maker {
  public:
   explicit Maker(const MediaOptions& options) : options_(options) {}
 
-  bool picture(const std::string& source, const char* role, std::vector<uint8_t>& out,
-               std::string& error) {
+  bool picture(const std::string& source, const char* role, NamedFile& out, std::string& error) {
     if (!plainInput(source, error)) return false;
-    if (inspectPicture(role, source).asMeant()) return readWhole(source, out, error);
+    if (inspectPicture(role, source).asMeant()) return copied(source, out, error);
     const std::filesystem::path* ffmpeg = program("ffmpeg", source, error);
-    return ffmpeg && convertPicture(*ffmpeg, source, options_.fit, out, error);
+    SeenPart seen;
+    if (!ffmpeg ||
+        !convertPicture(*ffmpeg, source, options_.fit, options_.focus, out.bytes, seen, error)) {
+      return false;
+    }
+    out.made = source + ", fitted: the show sees " + describeSeenPart(seen);
+    return true;
   }
 
-  bool tune(const std::string& source, std::vector<uint8_t>& out, std::string& error) {
+  bool tune(const std::string& source, NamedFile& out, std::string& error) {
     if (!plainInput(source, error)) return false;
-    if (inspectTune(source).asMeant()) return readWhole(source, out, error);
+    if (inspectTune(source).asMeant()) return copied(source, out, error);
     const std::filesystem::path* ffmpeg = program("ffmpeg", source, error);
     if (!ffmpeg) return false;
     std::optional<double> total;
@@ -65,14 +75,29 @@ class Maker {
       if (const auto* ffprobe = program("ffprobe", source, error)) {
         total = probeDuration(*ffprobe, source);
       }
+      // A longer source is cut at the longest tune.
+      const double longest = double(kMostTuneSamples) / kShowTuneRate;
+      if (total) total = std::min(*total, longest);
       showProgress = !total || *total >= kLongTuneSeconds;
     }
     ProgressLine progress(source, total, showProgress);
-    return convertTune(
-        *ffmpeg, source, [&progress](double seconds) { progress.update(seconds); }, out, error);
+    std::string note;
+    const bool converted = convertTune(
+        *ffmpeg, source, [&progress](double seconds) { progress.update(seconds); }, out.bytes, note,
+        error);
+    progress.finish();
+    if (!note.empty()) std::fprintf(stderr, "drifnox-media: %s\n", note.c_str());
+    if (!converted) return false;
+    out.made = source + ", converted to " + std::to_string(kShowTuneRate) + " Hz mono Ogg Vorbis";
+    return true;
   }
 
  private:
+  static bool copied(const std::string& source, NamedFile& out, std::string& error) {
+    out.made = source + ", copied unchanged: the intro uses it as it is";
+    return readWhole(source, out.bytes, error);
+  }
+
   // The installed program, found once; null with `error` set when missing.
   const std::filesystem::path* program(const std::string& name, const std::string& source,
                                        std::string& error) {
@@ -100,13 +125,13 @@ bool makeMedia(const MediaOptions& options, std::vector<NamedFile>& files,
   // The user's files first, each of them even when another fails, so every
   // problem is told at once.
   std::string error;
-  if (options.ka && !maker.picture(*options.ka, "ka.jp", files[0].bytes, error)) {
+  if (options.ka && !maker.picture(*options.ka, "ka.jp", files[0], error)) {
     errors.push_back(error);
   }
-  if (options.lo && !maker.picture(*options.lo, "lo.jp", files[1].bytes, error)) {
+  if (options.lo && !maker.picture(*options.lo, "lo.jp", files[1], error)) {
     errors.push_back(error);
   }
-  if (options.tune && !maker.tune(*options.tune, files[2].bytes, error)) errors.push_back(error);
+  if (options.tune && !maker.tune(*options.tune, files[2], error)) errors.push_back(error);
   if (!errors.empty()) return false;
   // Then our samples for the rest, side by side.
   std::vector<std::future<std::vector<uint8_t>>> samples;
@@ -117,7 +142,10 @@ bool makeMedia(const MediaOptions& options, std::vector<NamedFile>& files,
                                 : std::async(std::launch::async, makers[i]));
   }
   for (int i = 0; i < 3; ++i) {
-    if (samples[i].valid()) files[i].bytes = samples[i].get();
+    if (samples[i].valid()) {
+      files[i].bytes = samples[i].get();
+      files[i].made = "our sample";
+    }
   }
   return true;
 }

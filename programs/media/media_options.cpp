@@ -1,6 +1,8 @@
 #include "programs/media/media_options.h"
 
+#include <cstdlib>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace media {
@@ -37,11 +39,34 @@ struct Parser {
     return true;
   }
 
+  // left/top, centre, right/bottom, or a percentage from the left or top.
+  bool setFocus(const std::string& value) {
+    static const std::pair<const char*, double> names[] = {
+        {"left", 0}, {"top", 0}, {"centre", 0.5}, {"center", 0.5}, {"right", 1}, {"bottom", 1}};
+    for (const auto& [name, focus] : names) {
+      if (value == name) {
+        options.focus = focus;
+        return true;
+      }
+    }
+    std::string number = value;
+    if (!number.empty() && number.back() == '%') number.pop_back();
+    char* end = nullptr;
+    const double percent = std::strtod(number.c_str(), &end);
+    if (number.empty() || *end != '\0' || !(percent >= 0 && percent <= 100)) {
+      return fail("--focus is left, centre, right (top, bottom) or a percentage 0-100, not '" +
+                  value + "'");
+    }
+    options.focus = percent / 100;
+    return true;
+  }
+
   // One option with its value; `next` yields the following word when the
   // value is not joined with '='.
   bool option(const std::string& name, const std::optional<std::string>& joined,
               const std::function<std::optional<std::string>()>& next) {
-    const bool takesValue = name == "--ka" || name == "--lo" || name == "--tune" || name == "--fit";
+    const bool takesValue = name == "--ka" || name == "--lo" || name == "--tune" ||
+                            name == "--fit" || name == "--focus";
     if (!takesValue && joined) return fail(name + " takes no value");
     std::optional<std::string> value = joined;
     if (takesValue && !value) value = next();
@@ -50,6 +75,7 @@ struct Parser {
     if (name == "--lo") return setFile(options.lo, name, *value);
     if (name == "--tune") return setFile(options.tune, name, *value);
     if (name == "--fit") return setFit(*value);
+    if (name == "--focus") return setFocus(*value);
     if (name == "--check") {
       check = true;
       return true;
@@ -119,6 +145,7 @@ bool parseMediaOptions(int argc, const char* const* argv, MediaOptions& options,
 
 const char* mediaUsage() {
   return "usage: drifnox-media DIR [--ka FILE] [--lo FILE] [--tune FILE] [--fit cover|contain]\n"
+         "                     [--focus left|centre|right|PERCENT]\n"
          "       drifnox-media --check DIR\n";
 }
 
@@ -130,10 +157,14 @@ const char* mediaHelp() {
          "any of them fails, none.\n"
          "\n"
          "  --ka FILE     the first picture (any format ffmpeg reads: JPEG, PNG,\n"
-         "                WebP, GIF, BMP, TIFF...), made 800 x 600\n"
+         "                WebP, GIF, BMP, TIFF...), turned upright and fitted to\n"
+         "                the 500 x 600 the show sees\n"
          "  --lo FILE     the second picture, the same way\n"
-         "  --fit cover   fill 800 x 600, cropping the overflow evenly (the default)\n"
+         "  --fit cover   fill the 500 x 600, cropping the overflow (the default)\n"
          "  --fit contain fit the whole picture inside, with black bars\n"
+         "  --focus WHERE the part a cover fit keeps: left, centre (the default) or\n"
+         "                right (top or bottom for a tall picture), or a percentage:\n"
+         "                0 the left or top edge, 100 the right or bottom\n"
          "  --tune FILE   the tune (any format ffmpeg reads: Vorbis, Opus, MP3,\n"
          "                FLAC, WAV, AAC...), made 22050 Hz mono Ogg Vorbis so it\n"
          "                plays whole at its own speed and pitch\n"
@@ -145,7 +176,8 @@ const char* mediaHelp() {
          "\n"
          "The intro shows columns 0-499 and rows 0-599 of each picture and plays\n"
          "any tune at 11025 stereo frames a second. A file that already suits it\n"
-         "is copied unchanged.\n";
+         "is copied unchanged. A picture of more than 120 megapixels is refused; a\n"
+         "tune longer than the intro keeps (25 min 21.7 s) is cut there.\n";
 }
 
 }  // namespace media

@@ -16,6 +16,7 @@ struct MediaOptions {
   std::optional<std::string> lo;
   std::optional<std::string> tune;
   Fit fit = Fit::Cover;
+  double focus = 0.5;  // what a cover fit keeps: 0 left or top, 1 right or bottom
 };
 
 // False with `error` saying what is wrong; the caller then shows the usage.

@@ -149,14 +149,17 @@ int PictureFacts::seenRows() const {
   return std::min(height, StripsPerPicture);
 }
 
-double PictureFacts::seenShare() const {
-  if (width <= 0 || height <= 0) return 0;
-  return double(seenColumns()) * seenRows() / (double(width) * height);
+SeenPart PictureFacts::seenPart() const {
+  if (fitted) return *fitted;
+  return {width, height, 0, 0, seenColumns(), seenRows()};
+}
+
+bool PictureFacts::sideways() const {
+  return orientation >= 5;
 }
 
 bool PictureFacts::asMeant() const {
-  return shown && width >= kSeenColumns && width <= kShowPictureWidth &&
-         height == kShowPictureHeight;
+  return shown && fitsTheShow(width, height, orientation, fitted.has_value());
 }
 
 double TuneFacts::fileSeconds() const {
@@ -205,7 +208,14 @@ PictureFacts inspectPicture(const std::string& role, const std::filesystem::path
     facts.height = device.lastSurface.height;
   }
   ShutdownRuntime();
-  if (facts.shown) return facts;
+  if (facts.shown) {
+    const JpegHeader header = readJpegHeader(bytes.data(), bytes.size());
+    facts.orientation = header.orientation;
+    if (facts.width == kShowPictureWidth && facts.height == kShowPictureHeight) {
+      facts.fitted = parseSeenPartNote(header.comment);
+    }
+    return facts;
+  }
 
   facts.convertible = kind.content == Content::Picture;
   if (decode::looksLikeJpeg(bytes.data(), bytes.size())) {

@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+
+#include "samples/picture_fit.h"
 
 namespace media {
 
@@ -18,12 +21,19 @@ struct PictureFacts {
   std::string notShownBecause;  // e.g. "there is no such file", "a PNG picture, not JPEG data"
   bool convertible = false;     // worth handing to drifnox-media: a picture of a known kind
   bool inTheWay = false;        // a folder or other non-file stands at its name
+  // drifnox-media's note of the part of the picture it put in the seen area,
+  // when the file carries one and is the 800 x 600 it wrote.
+  std::optional<SeenPart> fitted;
+  int orientation = 1;  // the Exif orientation, which the intro ignores (1: upright)
 
   int seenColumns() const;  // 0 .. seenColumns()-1 of the picture are on screen
   int seenRows() const;
-  double seenShare() const;  // of the picture's pixels
-  // Fills the part of the screen the intro shows and is no larger than the
-  // screen: what every picture made for the intro is.
+  // The part of the picture the show sees: the fitted part, or the file's
+  // own top-left 500 x 600.
+  SeenPart seenPart() const;
+  bool sideways() const;  // its camera wants it turned a quarter
+  // The show sees the whole picture or the part drifnox-media chose, filling
+  // the seen area, the right way up.
   bool asMeant() const;
 };
 

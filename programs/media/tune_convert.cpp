@@ -10,6 +10,7 @@
 #include "platform/decode/ogg.h"
 #include "platform/device.h"
 #include "programs/media/ffmpeg_input.h"
+#include "programs/media/media_limits.h"
 #include "samples/show_format.h"
 #include "samples/vorbis_encode.h"
 
@@ -17,18 +18,30 @@ namespace media {
 namespace {
 
 // The intro counts a tune's samples in 32 bits.
-constexpr int64_t kMostSamples = std::numeric_limits<int32_t>::max();
+static_assert(kMostTuneSamples <= std::numeric_limits<int32_t>::max());
 
 // What ffmpeg does to the sound whatever its source: down to mono, and to
-// the intro's rate with the SoX resampler at its best precision.
+// the intro's rate with the SoX resampler at its best precision, by way of
+// half that rate, for no longer than the longest tune. The show plays the
+// mono stream's even samples on the left and its odd ones on the right, each
+// channel at half the stream's rate: anything above that rate's Nyquist
+// frequency (5512.5 Hz) would fold down into what is heard. The resampler's
+// own anti-alias filter down to 11025 Hz, flat to 5 kHz and closed at
+// 5512.5 Hz, then its interpolation back up, leaves nothing there; both keep
+// the timing, so the length stays that of the source to within a sample.
+// The source goes in a few samples at a time (kTuneFrameFilter), as the
+// resampler makes each input frame's whole output at once.
 std::vector<std::string> outputArguments() {
   const std::string rate = std::to_string(kShowTuneRate);
-  return {"-af",   "aresample=osr=" + rate + ":ochl=mono:resampler=soxr:precision=28",
-          "-ac",   "1",
-          "-ar",   rate,
-          "-c:a",  "pcm_s16le",
-          "-f",    "s16le",
-          "pipe:1"};
+  const std::string channelRate = std::to_string(kShowTuneRate / 2);
+  const std::string soxr = ":resampler=soxr:precision=28";
+  const std::string filter = std::string(kTuneFrameFilter) + ",aresample=osr=" + channelRate +
+                             ":ochl=mono" + soxr + ",aresample=osr=" + rate + soxr;
+  std::vector<std::string> arguments{"-af", filter, "-ac", "1", "-ar", rate, "-c:a", "pcm_s16le"};
+  const auto length = tuneLengthArguments();
+  arguments.insert(arguments.end(), length.begin(), length.end());
+  arguments.insert(arguments.end(), {"-f", "s16le", "pipe:1"});
+  return arguments;
 }
 
 std::vector<std::string> fileArguments(const FfmpegInput& input) {
@@ -116,7 +129,8 @@ class SampleFeed {
  public:
   explicit SampleFeed(VorbisWriter& writer) : writer_(writer) {}
 
-  // False once the tune is longer than the intro can count.
+  // Keeps the first kMostTuneSamples; false once more came (the tune is
+  // cut there).
   bool take(const uint8_t* data, size_t size) {
     samples_.clear();
     size_t i = 0;
@@ -131,19 +145,24 @@ class SampleFeed {
       pending_ = data[i];
       halfSample_ = true;
     }
+    const int64_t room = kMostTuneSamples - total_;
+    if (static_cast<int64_t>(samples_.size()) > room) {
+      samples_.resize(static_cast<size_t>(room));
+      cut_ = true;
+    }
     total_ += static_cast<int64_t>(samples_.size());
-    if (total_ > kMostSamples) return false;
     writer_.write(samples_.data(), static_cast<long>(samples_.size()));
-    return true;
+    return !cut_;
   }
 
   int64_t total() const { return total_; }
-  bool tooLong() const { return total_ > kMostSamples; }
+  bool cut() const { return cut_; }
 
  private:
   VorbisWriter& writer_;
   std::vector<int16_t> samples_;
   int64_t total_ = 0;
+  bool cut_ = false;
   uint8_t pending_ = 0;
   bool halfSample_ = false;
 };
@@ -152,7 +171,7 @@ class SampleFeed {
 
 bool convertTune(const std::filesystem::path& ffmpeg, const std::filesystem::path& source,
                  const std::function<void(double)>& onProgress, std::vector<uint8_t>& ogg,
-                 std::string& error) {
+                 std::string& note, std::string& error) {
   FfmpegInput input;
   if (!input.open(source, error)) return false;
   decode::DecodedTune vorbis;
@@ -169,14 +188,10 @@ bool convertTune(const std::filesystem::path& ffmpeg, const std::filesystem::pat
   const ProgramResult result =
       ownDecode ? runProgram(ffmpeg, rawArguments(vorbis, *layout), onOutput, &vorbis.pcm)
                 : runProgram(ffmpeg, fileArguments(input), onOutput);
-  if (feed.tooLong()) {
-    error = source.string() + ": too long for the intro, which counts at most " +
-            std::to_string(kMostSamples) + " samples (" +
-            std::to_string(kMostSamples / kShowTuneRate / 3600) + " hours at " +
-            std::to_string(kShowTuneRate) + " Hz)";
-    return false;
-  }
-  if (!result.started || result.exitCode != 0) {
+  // A cut tune stopped ffmpeg itself.
+  if (feed.cut()) {
+    note = tuneCutNote(source);
+  } else if (!result.started || result.exitCode != 0) {
     error = input.messageOf(result, "sound");
     return false;
   }

@@ -1,6 +1,8 @@
 // A user's tune made into one the intro plays whole at its own speed and
 // pitch: decoded, mixed down to mono and resampled to 22050 Hz by ffmpeg
-// (with the SoX resampler), encoded as Ogg Vorbis by libvorbisenc.
+// (with the SoX resampler, by way of 11025 Hz so that nothing is left above
+// what each of the show's channels carries), encoded as Ogg Vorbis by
+// libvorbisenc.
 #pragma once
 
 #include <cstdint>
@@ -18,11 +20,12 @@ namespace media {
 // The encoding follows the decoding as the sound arrives; `onProgress` gets
 // the seconds of sound converted so far. The result holds the source's
 // length at 22050 Hz to within a sample: nothing is added at either end, so
-// a tune that loops seamlessly still does. On failure returns false with
-// `error` holding what ffmpeg said.
+// a tune that loops seamlessly still does. A source longer than the
+// longest tune (media_limits.h) is cut there, with `note` saying so. On
+// failure returns false with `error` holding what ffmpeg said.
 bool convertTune(const std::filesystem::path& ffmpeg, const std::filesystem::path& source,
                  const std::function<void(double seconds)>& onProgress, std::vector<uint8_t>& ogg,
-                 std::string& error);
+                 std::string& note, std::string& error);
 
 // The source's length in seconds as ffprobe reads it from its headers, when
 // it can (for showing progress).

@@ -61,6 +61,7 @@ const contentTypes = {
   '.wasm': 'application/wasm',
   '.jp': 'image/jpeg',
   '.ogg': 'audio/ogg',
+  '.png': 'image/png',
 };
 
 // Serves the page, looking for each file in `dirs` first and then in the
@@ -119,11 +120,23 @@ export async function launchBrowser() {
   }
 }
 
-// Opens the page and collects its script errors, which fail the test.
-export async function openPage(browser, url, { beforeLoad } = {}) {
+// Opens the page and collects its script errors, which fail the test, and
+// the requests that failed or were answered with an error (page.failed);
+// page.requested lists the paths asked for.
+// `viewport` (puppeteer's, e.g. a phone's with hasTouch) applies from the
+// first load.
+export async function openPage(browser, url, { beforeLoad, viewport } = {}) {
   const page = await browser.newPage();
   page.errors = [];
+  page.failed = [];
+  page.requested = [];
+  page.on('request', (request) => page.requested.push(new URL(request.url()).pathname));
   page.on('pageerror', (error) => page.errors.push(error.message));
+  page.on('requestfailed', (request) => page.failed.push(`${request.url()}: failed`));
+  page.on('response', (response) => {
+    if (response.status() >= 400) page.failed.push(`${response.url()}: ${response.status()}`);
+  });
+  if (viewport) await page.setViewport(viewport);
   if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   await page.goto(url);
   return page;

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The Windows release zip unpacked into an empty folder: it holds a stripped
-# drifnox.exe with its icon and version, the media, README.txt, LICENSE and
-# the notices and no DLL, and the show it runs under Wine from there matches
+# drifnox.exe with its icon and version, the media, README.txt (CR LF, with
+# how to run under Wine), LICENSE and the notices and no DLL, and the show it runs under Wine from there matches
 # the headless frames of the same media; Escape ends it with exit code 0.
 #
 #   zip_test.sh --zip ZIP --work DIR --version VERSION --capture-tool DRIFNOX_CAPTURE
@@ -33,6 +33,12 @@ for file in drifnox.exe ka.jp lo.jp music.ogg README.txt LICENSE third-party/lib
   [ -s "$folder/$file" ] || fail "the zip has no $file"
 done
 [ -z "$(find "$work/unzipped" -iname '*.dll')" ] || fail "the zip holds a DLL"
+# README.txt for Windows' own editors: every line ends in CR LF; it says how
+# to run the intro under Wine.
+readme="$folder/README.txt"
+[ "$(grep -c $'\r$' "$readme")" -eq "$(wc -l <"$readme")" ] || fail "README.txt has lines without CR LF"
+grep -qF 'wine explorer /desktop=drifnox,800x600 drifnox.exe' "$readme" ||
+  fail "README.txt does not say how to run it under Wine"
 objdump=x86_64-w64-mingw32-objdump
 ! "$objdump" -h "$exe" | grep -q '\.debug' || fail "drifnox.exe keeps debugging sections"
 "$objdump" -t "$exe" | grep -q '^no symbols$' || fail "drifnox.exe keeps its symbol table"

@@ -22,11 +22,17 @@
   const filesLine = document.getElementById('files');
   const picker = document.getElementById('picker');
   const restartButton = document.getElementById('restart');
+  const endButton = document.getElementById('end');
+  const samplesButton = document.getElementById('samples');
+  const saveButton = document.getElementById('save');
+  const toldLine = document.getElementById('told');
+  const controls = document.getElementById('controls');
   const fullscreenButton = document.getElementById('fullscreen');
 
   // What each file name holds in the program's file system: the bytes and
   // where they came from; null leaves the file out, as a missing file.
   const media = {};
+  const samples = {};       // the page's own media, as fetched
   let program = null;       // the compiled WebAssembly module
   let show = null;          // the running program's module object
   let restartPending = false;
@@ -105,6 +111,7 @@
     const fetched = await Promise.all(mediaNames.map(fetchBytes));
     mediaNames.forEach((name, index) => {
       media[name] = fetched[index] && { bytes: fetched[index], from: 'sample' };
+      samples[name] = media[name];
     });
     showFiles();
     [program] = await Promise.all([compiling, glue]);
@@ -176,6 +183,14 @@
               () => run(makeAudioContext()));
   }
 
+  // Ends the running show as Escape does (the page on a phone has no
+  // Escape, and the show never ends by itself).
+  function end() {
+    if (!show) return;
+    restartPending = false;
+    show.stopRequested = true;
+  }
+
   // Ends the running show as Escape does and starts it again with the
   // current files; with no show running, starts one.
   function restart() {
@@ -215,31 +230,138 @@
 
   // --- the visitor's own files ---
 
-  function isOgg(bytes) {
-    return bytes.length >= 4 && bytes[0] === 0x4f && bytes[1] === 0x67 && bytes[2] === 0x67 &&
-           bytes[3] === 0x53;
+  // What a file holds, from its first bytes: 'picture' (JPEG, PNG, GIF,
+  // WebP, AVIF, BMP), 'sound' (Ogg, MP3, FLAC, WAV, AAC, MP4 audio) or
+  // 'other'.
+  function kindOf(bytes) {
+    const text = (at, word) => Array.from(word).every((c, i) => bytes[at + i] === c.charCodeAt(0));
+    if (bytes[0] === 0xff && bytes[1] === 0xd8) return 'picture';
+    if (bytes[0] === 0x89 && text(1, 'PNG')) return 'picture';
+    if (text(0, 'GIF8') || text(0, 'BM') || (text(0, 'RIFF') && text(8, 'WEBP'))) return 'picture';
+    if (text(4, 'ftyp') && ['avif', 'avis', 'heic', 'mif1'].some((brand) => text(8, brand))) {
+      return 'picture';
+    }
+    if (text(0, 'OggS') || text(0, 'ID3') || text(0, 'fLaC') || (text(0, 'RIFF') && text(8, 'WAVE')) ||
+        text(4, 'ftyp') || (bytes[0] === 0xff && (bytes[1] & 0xe0) === 0xe0)) {
+      return 'sound';
+    }
+    return 'other';
   }
 
-  // Files named as the show names them take that place; otherwise an Ogg
-  // stream is the tune and anything else a picture, in the order given.
+  // The converter runs in workers, fetched when the first file is picked:
+  // one for pictures and one for tunes, so a photo and a song convert side
+  // by side.
+  const converters = {};
+  const pending = new Map();
+  let nextJob = 0;
+
+  function converterFor(kind) {
+    if (!converters[kind]) {
+      const worker = new Worker('convert_worker.js');
+      worker.onmessage = ({ data }) => {
+        const waiting = pending.get(data.id);
+        pending.delete(data.id);
+        if (data.error) waiting.reject(new Error(data.error));
+        else waiting.resolve(data);
+      };
+      worker.onerror = (event) => {
+        event.preventDefault();
+        for (const [id, waiting] of pending) {
+          if (waiting.worker !== worker) continue;
+          waiting.reject(new Error('the converter did not load'));
+          pending.delete(id);
+        }
+        delete converters[kind];
+      };
+      converters[kind] = worker;
+    }
+    return converters[kind];
+  }
+
+  function askConverter(job, transfer) {
+    const worker = converterFor(job.kind === 'picture' ? 'picture' : 'tune');
+    const id = nextJob++;
+    return new Promise((resolve, reject) => {
+      pending.set(id, { resolve, reject, worker });
+      worker.postMessage({ id, ...job }, transfer);
+    });
+  }
+
+  const convertPicture = (bytes) =>
+    askConverter({ kind: 'picture', bytes, fit: 'cover', focus: 0.5 }, [bytes.buffer]);
+
+  // The browser decodes the tune and resamples it to 22050 Hz, mixed down
+  // to mono (a 5.1 mix leaves out its low-frequency channel); the worker
+  // then filters and encodes it.
+  async function resampledTune(bytes) {
+    const decoded = await new OfflineAudioContext(1, 1, 22050).decodeAudioData(bytes.slice().buffer);
+    const channels = Array.from({ length: decoded.numberOfChannels }, (_, c) => c)
+      .filter((c) => !(decoded.numberOfChannels === 6 && c === 3));
+    const mono = new Float32Array(decoded.length);
+    for (const c of channels) {
+      const data = decoded.getChannelData(c);
+      for (let i = 0; i < mono.length; ++i) mono[i] += data[i] / channels.length;
+    }
+    return mono;
+  }
+
+  async function convertTune(bytes) {
+    const { asMeant, told: what } = await askConverter({ kind: 'tune-check', bytes: bytes.slice() }, []);
+    if (asMeant) return { bytes, told: what };
+    let samples;
+    try {
+      samples = await resampledTune(bytes);
+    } catch (error) {
+      throw new Error('the browser can\'t decode it');
+    }
+    return askConverter({ kind: 'tune', samples }, [samples.buffer]);
+  }
+
+  // What became of each file picked, for the line under the files.
+  let told = [];
+
+  // A picture is fitted to what the show shows, a tune made 22050 Hz mono
+  // Ogg Vorbis (each used as it is when it already suits the show); a sound
+  // never goes into a picture's place.
+  async function prepare(file, bytes) {
+    const kind = kindOf(bytes);
+    if (kind === 'other') return { kind, told: `${file.name}: not used: not a picture or a tune` };
+    try {
+      const { bytes: made, told: what } =
+        kind === 'picture' ? await convertPicture(bytes) : await convertTune(bytes);
+      return { kind, entry: { bytes: made, from: file.name }, told: `${file.name}: ${what}` };
+    } catch (error) {
+      return { kind: 'other', told: `${file.name}: not used (${error.message})` };
+    }
+  }
+
+  // Files named as the show names them take that place when they hold what
+  // it holds; otherwise pictures take ka.jp and lo.jp in the order given and
+  // the first sound the tune.
   async function useFiles(fileList) {
     const files = Array.from(fileList);
     if (files.length === 0) return;
+    toldLine.textContent = 'Fitting your files…';
+    const prepared = await Promise.all(files.map(async (file) =>
+      ({ file, ...(await prepare(file, new Uint8Array(await file.arrayBuffer()))) })));
     const chosen = {};
     const pictures = [];
-    for (const file of files) {
-      const entry = { bytes: new Uint8Array(await file.arrayBuffer()), from: file.name };
-      if (mediaNames.includes(file.name) && !chosen[file.name]) {
+    for (const { file, kind, entry } of prepared) {
+      const slot = kind === 'picture' ? pictureNames : kind === 'sound' ? [tuneName] : [];
+      if (slot.includes(file.name) && !chosen[file.name]) {
         chosen[file.name] = entry;
-      } else if (isOgg(entry.bytes)) {
+      } else if (kind === 'sound') {
         if (!chosen[tuneName]) chosen[tuneName] = entry;
-      } else {
+      } else if (kind === 'picture') {
         pictures.push(entry);
       }
     }
     for (const name of pictureNames) {
       if (!chosen[name] && pictures.length > 0) chosen[name] = pictures.shift();
     }
+    told = prepared.map(({ told: what }) => what);
+    toldLine.textContent = told.join(' · ');
+    if (Object.keys(chosen).length === 0) return;
     Object.assign(media, chosen);
     showFiles();
     restart();
@@ -250,7 +372,32 @@
       const entry = media[name];
       return `${name}: ${entry ? entry.from : 'none'}`;
     }).join(' · ');
+    samplesButton.disabled = mediaNames.every((name) => media[name] === samples[name]);
   }
+
+  // Back to our own media.
+  samplesButton.addEventListener('click', () => {
+    Object.assign(media, samples);
+    told = [];
+    toldLine.textContent = '';
+    showFiles();
+    restart();
+  });
+
+  // Saves the three files the show now uses, under their own names, for the
+  // native programs.
+  saveButton.addEventListener('click', () => {
+    for (const name of mediaNames) {
+      if (!media[name]) continue;
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([media[name].bytes]));
+      link.download = name;
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    }
+  });
 
   picker.addEventListener('change', () => {
     useFiles(picker.files);
@@ -271,6 +418,7 @@
   });
 
   restartButton.addEventListener('click', restart);
+  endButton.addEventListener('click', end);
 
   // --- full screen ---
 
@@ -319,11 +467,49 @@
   }
 
   let pointerTimer = 0;
-  document.addEventListener('pointermove', () => {
+  document.addEventListener('pointermove', (event) => {
+    if (event.pointerType === 'touch') return;  // a touch's drag: taps decide
     body.classList.add('pointer');
     clearTimeout(pointerTimer);
     pointerTimer = setTimeout(() => body.classList.remove('pointer'), pointerShownMs);
   });
+
+  // A touch screen sends no pointer moves between taps: a tap outside the
+  // controls shows them, the next one outside hides them again.
+  document.addEventListener('pointerdown', (event) => {
+    if (event.pointerType !== 'touch') return;
+    const onControls = event.target instanceof Element &&
+                       event.target.closest('#controls, #panel');
+    if (!onControls) body.classList.toggle('tapped');
+  });
+
+  // --- where the controls stand ---
+
+  // Least room, in CSS pixels, beside or below the canvas that takes the
+  // controls without covering it.
+  const besideRoom = 130;
+  const belowRoom = 80;
+
+  function placeControls() {
+    const box = canvas.getBoundingClientRect();
+    const right = window.innerWidth - box.right;
+    const below = window.innerHeight - box.bottom;
+    let place = 'over';
+    if (!document.fullscreenElement && right >= besideRoom) {
+      place = 'beside';
+      controls.style.width = `${right}px`;
+    } else if (!document.fullscreenElement && below >= belowRoom) {
+      place = 'below';
+      controls.style.width = '';
+      controls.style.maxHeight = `${below}px`;
+    }
+    if (place !== 'below') controls.style.maxHeight = '';
+    if (place === 'over') controls.style.width = '';
+    body.dataset.controls = place;
+  }
+  window.addEventListener('resize', placeControls);
+  document.addEventListener('fullscreenchange', placeControls);
+  placeControls();
 
   canvas.focus();
   start();

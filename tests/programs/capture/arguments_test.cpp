@@ -47,6 +47,13 @@ TEST_F(ArgumentsTest, BadOptionsAndUnwritableOutputsAreRefusedBeforeTheShow) {
   expectRefused({
       {{"--loud"}, 2, "--loud"},
       {{"--frames"}, 2, "--frames"},
+      // A path left out: the next option is not taken for it.
+      {{"--png", "--frames", "10"}, 2, "--png wants a path, not \"--frames\""},
+      {{"--dir", "--wav", wav}, 2, "--dir wants a path, not \"--wav\""},
+      {{"--wav", "-x.wav"}, 2, "as ./-x.wav"},
+      {{"--sheet", "s.png", "--sheet-shrink", "0"}, 2, "--sheet-shrink"},
+      {{"--sheet", "s.png", "--sheet-shrink", "9"}, 2, "--sheet-shrink"},
+      {{"--wav", wav, "--sheet-shrink", "2"}, 2, "--sheet-shrink sizes the thumbnails of --sheet"},
       {{"--frames", "0"}, 2, "--frames"},
       {{"--frames", "12x"}, 2, "--frames"},
       {{"--rate", "0"}, 2, "--rate"},

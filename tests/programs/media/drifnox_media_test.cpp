@@ -52,6 +52,9 @@ TEST(SampleMedia, PicturesFillTheScreenAndTheTunePlaysWhole) {
   const ToolRun run = runTool("new/media");
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.out,
+            "wrote new/media/ka.jp: our sample\nwrote new/media/lo.jp: our sample\n"
+            "wrote new/media/music.ogg: our sample\n");
 
   const decode::RgbImage ka = loadPicture("new/media/ka.jp");
   const decode::RgbImage lo = loadPicture("new/media/lo.jp");
@@ -115,7 +118,8 @@ TEST(CommandLine, BadArgumentsGetTheUsage) {
   support::ScratchDir dir;
   for (const char* arguments :
        {"", "a b", "''", "--ka", "out --ka", "out --ka a --ka b", "out --fit", "out --fit fill",
-        "out --bogus", "out --check=yes", "--check", "--check a --tune b", "out --ka ''"}) {
+        "out --bogus", "out --check=yes", "out --focus", "out --focus 101", "out --focus up",
+        "--check", "--check a --tune b", "out --ka ''"}) {
     const ToolRun run = runTool(arguments);
     EXPECT_EQ(run.status, 2) << arguments;
     EXPECT_NE(run.errors.find("usage: drifnox-media DIR"), std::string::npos) << arguments;
@@ -294,7 +298,11 @@ TEST(Progress, ALongSongShowsItsProgressOnATerminalOnly) {
 
   const TerminalRun short_ = runOnTerminal({"b", "--tune", "short.wav"});
   EXPECT_EQ(short_.status, 0);
-  EXPECT_EQ(short_.shown, "") << "a short song converts without a progress line";
+  EXPECT_EQ(short_.shown.find("converting"), std::string::npos)
+      << "a short song converts without a progress line: " << short_.shown;
+  EXPECT_NE(short_.shown.find("wrote b/music.ogg: short.wav, converted to 22050 Hz mono"),
+            std::string::npos)
+      << short_.shown;
 
   const ToolRun piped = runTool("c --tune long.wav");
   EXPECT_EQ(piped.status, 0);

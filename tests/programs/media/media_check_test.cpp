@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "samples/jpeg_encode.h"
+#include "samples/picture_fit.h"
 #include "samples/vorbis_encode.h"
 #include "tests/programs/media/media_tool.h"
 
@@ -13,6 +14,13 @@ namespace {
 
 std::vector<uint8_t> jpegOf(int width, int height) {
   return media::encodeJpeg(sampled(smoothColours, width, height), 90);
+}
+
+// A picture as drifnox-media writes one, holding `part` of a picture
+// scaled to part.scaledWidth x part.scaledHeight.
+std::vector<uint8_t> fittedJpeg(const media::SeenPart& part) {
+  const auto scaled = sampled(smoothColours, part.scaledWidth, part.scaledHeight);
+  return media::encodeShowJpeg(media::showPictureOf(scaled, part), 95, media::seenPartNote(part));
 }
 
 std::vector<uint8_t> vorbisOf(int channels, int rate, double seconds) {
@@ -68,8 +76,8 @@ TEST_P(Check, TellsWhatTheIntroDoesAndHowToFixIt) {
   support::ScratchDir scratch;
   fs::create_directory("show");
   // Around the file under test, two that are used as meant.
-  writeBytes("show/ka.jp", jpegOf(800, 600));
-  writeBytes("show/lo.jp", jpegOf(640, 600));
+  writeBytes("show/ka.jp", jpegOf(500, 600));
+  writeBytes("show/lo.jp", fittedJpeg(media::seenPartOf(960, 600, 0.5)));
   writeBytes("show/music.ogg", vorbisOf(1, 22050, 2));
   fs::remove(fs::path("show") / c.file);
   if (c.make) c.make(fs::path("show") / c.file);
@@ -93,14 +101,23 @@ TEST_P(Check, TellsWhatTheIntroDoesAndHowToFixIt) {
   EXPECT_EQ(advice[0].rfind("  problem: ", 0), 0u) << run.out;
   const std::string fixPrefix = "  fix: drifnox-media ";
   ASSERT_EQ(advice[1].rfind(fixPrefix, 0), 0u) << run.out;
+  // A fix that converts the file in its own place says so.
+  ASSERT_GE(advice.size(), 3u) << run.out;
+  const bool replaces =
+      advice[2].rfind(std::string("       (it replaces show/") + c.file + " ", 0) == 0;
+  EXPECT_TRUE(replaces || advice[2].rfind("       (writes our sample ", 0) == 0) << run.out;
 
   // The command given fixes it, keeping the other two as they were.
   if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed to run the fix";
+  const auto original = readBytes(fs::path("show") / c.file);
   const auto keptPicture = readBytes("show/ka.jp"), keptTune = readBytes("show/music.ogg");
   const ToolRun fix = runTool(advice[1].substr(fixPrefix.size()));
   ASSERT_EQ(fix.status, 0) << advice[1] << "\n" << fix.errors;
   const ToolRun again = runTool("--check show");
   EXPECT_EQ(again.status, 0) << again.out;
+  if (replaces) {
+    EXPECT_NE(readBytes(fs::path("show") / c.file), original);
+  }
   if (std::string(c.file) != "ka.jp") {
     EXPECT_EQ(readBytes("show/ka.jp"), keptPicture);
   }
@@ -112,21 +129,37 @@ TEST_P(Check, TellsWhatTheIntroDoesAndHowToFixIt) {
 INSTANTIATE_TEST_SUITE_P(
     Files, Check,
     ::testing::Values(
-        CheckCase{"RightPicture", "ka.jp", bytes([] { return jpegOf(800, 600); }),
-                  "shown: a JPEG of 800 × 600; columns 0–499 and rows 0–599 of it are seen, 62 % "
-                  "of the picture",
+        CheckCase{"RightPicture", "ka.jp", bytes([] { return jpegOf(500, 600); }),
+                  "shown: a JPEG of 500 × 600; the show sees columns 0–499 and rows 0–599, the "
+                  "whole picture",
                   true},
+        CheckCase{"FittedPhoto", "ka.jp",
+                  bytes([] { return fittedJpeg(media::seenPartOf(960, 600, 0.5)); }),
+                  "shown: a picture fitted by drifnox-media; the show sees its centre 52 %", true},
+        CheckCase{"FittedPortraitFocusTop", "lo.jp",
+                  bytes([] { return fittedJpeg(media::seenPartOf(500, 800, 0)); }),
+                  "shown: a picture fitted by drifnox-media; the show sees its top 75 %", true},
+        CheckCase{"FullScreenSize", "ka.jp", bytes([] { return jpegOf(800, 600); }),
+                  "shown: a JPEG of 800 × 600; the show sees columns 0–499 and rows 0–599, its "
+                  "left 62 %",
+                  false},
         CheckCase{"Photo", "ka.jp", bytes([] { return jpegOf(1920, 1080); }),
-                  "shown: a JPEG of 1920 × 1080; columns 0–499 and rows 0–599 of it are seen, 14 "
-                  "% of the picture",
+                  "shown: a JPEG of 1920 × 1080; the show sees columns 0–499 and rows 0–599, its "
+                  "top-left 14 %",
                   false},
         CheckCase{"Portrait", "lo.jp", bytes([] { return jpegOf(600, 1600); }),
-                  "shown: a JPEG of 600 × 1600; columns 0–499 and rows 0–599 of it are seen, 31 "
-                  "% of the picture",
+                  "shown: a JPEG of 600 × 1600; the show sees columns 0–499 and rows 0–599, its "
+                  "top-left 31 %",
                   false},
         CheckCase{"Tiny", "ka.jp", bytes([] { return jpegOf(64, 48); }),
-                  "shown: a JPEG of 64 × 48; columns 0–63 and rows 0–47 of it are seen, all of "
-                  "the picture; columns 64–499 of its place are black; rows 48–599 are black",
+                  "shown: a JPEG of 64 × 48; the show sees columns 0–63 and rows 0–47, the whole "
+                  "picture; columns 64–499 of its place are black; rows 48–599 are black",
+                  false},
+        CheckCase{"PhoneShotOnItsSide", "ka.jp",
+                  bytes([] { return withOrientation(jpegOf(600, 500), 6); }),
+                  "shown: a JPEG of 600 × 500; the show sees columns 0–499 and rows 0–499, its "
+                  "left 83 %; rows 500–599 are black; its camera marked it to be shown turned a "
+                  "quarter to the right, which the intro ignores",
                   false},
         CheckCase{"Png", "ka.jp",
                   bytes([] { return pngOf(sampledRgba(smoothColours, 64, 48), 64, 48); }),
@@ -169,6 +202,32 @@ INSTANTIATE_TEST_SUITE_P(
                   "silent: an empty file, not Ogg Vorbis", false},
         CheckCase{"MissingTune", "music.ogg", nullptr, "silent: there is no such file", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Check, SaysWhenItsPictureWillShowSideways) {
+  support::ScratchDir scratch;
+  fs::create_directory("show");
+  writeBytes("show/ka.jp", withOrientation(jpegOf(500, 600), 6));
+  const ToolRun run = runTool("--check show");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("ka.jp: shown: a JPEG of 500 × 600; the show sees columns 0–499 and "
+                         "rows 0–599, the whole picture; its camera marked it to be shown turned "
+                         "a quarter to the right, which the intro ignores.\n  problem: it will "
+                         "show sideways.\n  fix: drifnox-media show --ka show/ka.jp\n"),
+            std::string::npos)
+      << run.out;
+}
+
+TEST(Check, AFolderThatIsNotThereIsToldOnce) {
+  support::ScratchDir scratch;
+  writeBytes("file", std::vector<uint8_t>{'x'});
+  for (const auto& [dir, told] : {std::pair{"nowhere", "there is no folder nowhere"},
+                                  std::pair{"file", "file is not a folder"}}) {
+    const ToolRun run = runTool(std::string("--check ") + dir);
+    EXPECT_EQ(run.status, 2) << dir;
+    EXPECT_EQ(run.errors, std::string("drifnox-media: ") + told + "\n");
+    EXPECT_EQ(run.out, "");
+  }
+}
 
 TEST(Check, AFolderWhereAFileShouldBe) {
   support::ScratchDir scratch;

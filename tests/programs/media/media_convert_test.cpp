@@ -8,12 +8,16 @@
 #include <cstdio>
 #include <numbers>
 #include <span>
+#include <tuple>
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
 
 #include "platform/decode/ogg.h"
+#include "programs/media/jpeg_header.h"
 #include "samples/jpeg_encode.h"
+#include "samples/low_pass.h"
+#include "samples/picture_fit.h"
 #include "samples/vorbis_encode.h"
 #include "tests/programs/media/media_tool.h"
 #include "tests/support/tone.h"
@@ -140,6 +144,8 @@ TEST_P(ConvertedPicture, ShowsTheSourceScaledAsAsked) {
   const ToolRun run = runTool(". --ka " + input + " --lo " + input + " --fit " +
                               (c.fit == FitAsked::Cover ? "cover" : "contain"));
   ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.out.find("wrote ./ka.jp: " + input + ", fitted: the show sees "), std::string::npos)
+      << run.out;
 
   for (const char* name : {"ka.jp", "lo.jp"}) {
     const WrittenJpeg w = readWritten(readBytes(name));
@@ -171,6 +177,149 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"Tiny64x48", 64, 48, Source::Jpeg, FitAsked::Cover, false},
         PictureCase{"TransparentPng", 1000, 500, Source::Png, FitAsked::Contain, true},
         PictureCase{"CmykJpeg", 1024, 768, Source::CmykJpeg, FitAsked::Cover, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Photos of a camera's size with coloured stripes across them at known
+// places: in the show, each stripe must stand at the screen column its place
+// in the fitted picture gives (the wave moves rows, never columns).
+struct Stripe {
+  double at;  // across the upright picture, 0 its left edge, 1 its right
+  std::array<double, 3> colour;
+};
+
+constexpr std::array<double, 3> kRed{230, 30, 30}, kGreen{30, 210, 40}, kBlue{40, 60, 230};
+
+struct MarkerCase {
+  const char* name;
+  int width, height;  // as stored
+  int orientation;    // Exif; 6: to be shown turned a quarter to the right
+  const char* options;
+  std::vector<std::pair<std::array<double, 3>, double>> wanted;  // colour, screen column
+};
+
+void PrintTo(const MarkerCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const std::vector<Stripe> kStripes = {{0.02, kBlue}, {0.5, kRed}, {0.98, kGreen}};
+
+// Grey with the stripes, each 1 % of the upright width; stored turned back
+// when the camera asks for a quarter turn right.
+std::array<double, 4> striped(double u, double v, bool storedTurned) {
+  const double across = storedTurned ? 1 - v : u;
+  for (const Stripe& s : kStripes) {
+    if (std::abs(across - s.at) < 0.005) return {s.colour[0], s.colour[1], s.colour[2], 255};
+  }
+  return {128, 128, 128, 255};
+}
+
+// The mean screen column of the pixels near `colour` in the seen columns.
+double columnOf(const support::Frame& frame, const std::array<double, 3>& colour, int& found) {
+  double sum = 0;
+  found = 0;
+  for (int y = 0; y < 599; ++y) {
+    for (int x = 300; x < 800; ++x) {
+      const uint32_t p = frame.rgb(x, y);
+      const double d = std::abs(double(p >> 16 & 0xff) - colour[0]) +
+                       std::abs(double(p >> 8 & 0xff) - colour[1]) +
+                       std::abs(double(p & 0xff) - colour[2]);
+      if (d < 60) {
+        sum += x;
+        ++found;
+      }
+    }
+  }
+  return found ? sum / found : 0;
+}
+
+class FittedPhoto : public ::testing::TestWithParam<MarkerCase> {};
+
+TEST_P(FittedPhoto, ItsMarkersStandWhereTheFitPutsThem) {
+  if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  const MarkerCase& c = GetParam();
+  support::ScratchDir dir;
+  const bool turned = c.orientation == 6;
+  const ColourField field = [turned](double u, double v) { return striped(u, v, turned); };
+  std::vector<uint8_t> photo = media::encodeJpeg(sampled(field, c.width, c.height), 95);
+  if (c.orientation != 1) photo = withOrientation(photo, c.orientation);
+  writeBytes("photo.jpg", photo);
+  const ToolRun run = runTool(std::string(". --ka photo.jpg ") + c.options);
+  ASSERT_EQ(run.status, 0) << run.errors;
+
+  // The scaled size noted is the one the web page computes for the same
+  // upright picture.
+  const std::vector<uint8_t> written = readBytes("ka.jp");
+  const auto note =
+      media::parseSeenPartNote(media::readJpegHeader(written.data(), written.size()).comment);
+  ASSERT_TRUE(note.has_value());
+  int width = 0, height = 0;
+  media::fittedSize(turned ? c.height : c.width, turned ? c.width : c.height,
+                    std::string(c.options) == "--fit contain", width, height);
+  EXPECT_EQ(note->scaledWidth, width);
+  EXPECT_EQ(note->scaledHeight, height);
+
+  const ShownFrames shown = showFrames(1000, {1000});
+  for (const auto& [colour, column] : c.wanted) {
+    int found = 0;
+    const double seen = columnOf(shown.frames.at(1000), colour, found);
+    EXPECT_GT(found, 599) << "a stripe near column " << column << " is not seen";
+    EXPECT_NEAR(seen, column, 2.5) << "the stripe meant for column " << column;
+  }
+}
+
+// A stripe at `at` of a picture scaled to `scaled` columns, of which the
+// seen 500 start at `from`, stands at screen column 300 + at * scaled - from.
+double screenColumn(double at, double scaled, double from) {
+  return 300 + at * scaled - from - 0.5;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LandscapePortraitAndTurned, FittedPhoto,
+    ::testing::Values(
+        // 2560 x 1600 covers 500 x 600 at 960 x 600: its centre 500 columns.
+        MarkerCase{"LandscapeCover", 2560, 1600, 1, "", {{kRed, screenColumn(0.5, 960, 230)}}},
+        MarkerCase{"LandscapeFocusRight",
+                   2560,
+                   1600,
+                   1,
+                   "--focus right",
+                   {{kGreen, screenColumn(0.98, 960, 460)}, {kRed, screenColumn(0.5, 960, 460)}}},
+        MarkerCase{"LandscapeFocusLeft",
+                   2560,
+                   1600,
+                   1,
+                   "--focus 0",
+                   {{kBlue, screenColumn(0.02, 960, 0)}}},
+        // Contained: 500 x 313, every edge seen.
+        MarkerCase{"LandscapeContain",
+                   2560,
+                   1600,
+                   1,
+                   "--fit contain",
+                   {{kBlue, screenColumn(0.02, 500, 0)},
+                    {kRed, screenColumn(0.5, 500, 0)},
+                    {kGreen, screenColumn(0.98, 500, 0)}}},
+        // 1200 x 1600 covers at 500 x 667: the whole width, its middle rows.
+        MarkerCase{"PortraitCover",
+                   1200,
+                   1600,
+                   1,
+                   "",
+                   {{kBlue, screenColumn(0.02, 500, 0)}, {kGreen, screenColumn(0.98, 500, 0)}}},
+        // Contained at 450 x 600, centred: 25 black columns either side.
+        MarkerCase{"PortraitContain",
+                   1200,
+                   1600,
+                   1,
+                   "--fit contain",
+                   {{kBlue, screenColumn(0.02, 450, -25)}, {kGreen, screenColumn(0.98, 450, -25)}}},
+        // Stored 1600 x 1200 on its side; upright it is the 1200 x 1600 portrait.
+        MarkerCase{"TurnedByItsCamera",
+                   1600,
+                   1200,
+                   6,
+                   "",
+                   {{kBlue, screenColumn(0.02, 500, 0)}, {kGreen, screenColumn(0.98, 500, 0)}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- tunes ---
@@ -261,6 +410,97 @@ INSTANTIATE_TEST_SUITE_P(RatesChannelsAndFormats, ConvertedTune,
                                            TuneCase{"Mono22050Vorbis", 1, 22050, "ogg", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The decoded tune's 16-bit samples.
+std::vector<int16_t> samplesOf(const decode::DecodedTune& tune) {
+  std::vector<int16_t> samples(tune.pcm.size() / 2);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = static_cast<int16_t>(tune.pcm[2 * i] | tune.pcm[2 * i + 1] << 8);
+  }
+  return samples;
+}
+
+// The amplitude (full scale 1) of a sine of `frequency` in `samples`, from
+// their correlation with it under a Hann window.
+double toneLevel(std::span<const int16_t> samples, double rate, double frequency) {
+  double s = 0, c = 0, weights = 0;
+  const size_t n = samples.size();
+  for (size_t i = 0; i < n; ++i) {
+    const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(i) / double(n));
+    const double a = 2 * std::numbers::pi * frequency * double(i) / rate;
+    s += w * samples[i] * std::sin(a);
+    c += w * samples[i] * std::cos(a);
+    weights += w;
+  }
+  return 2 * std::hypot(s, c) / weights / 32768;
+}
+
+// The show plays every other sample of the 22050 Hz stream on each channel,
+// 11025 a second: a tone above 5512.5 Hz would come out folded down (8 kHz
+// as 3025 Hz, at full level). Converted, such tones are gone; those below
+// 5 kHz keep their level.
+TEST(ConvertedTune, KeepsWhatEachChannelCarriesAndFoldsNothingDown) {
+  if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  constexpr double kLevel = 12000.0 / 32768;
+  for (const double tone : {1000.0, 4500.0, 5800.0, 8000.0, 10000.0}) {
+    SCOPED_TRACE(tone);
+    support::ScratchDir dir;
+    std::vector<int16_t> pcm(2 * 44100 * 2);
+    for (size_t i = 0; i < pcm.size(); ++i) {
+      pcm[i] = static_cast<int16_t>(
+          std::lrint(12000 * std::sin(2 * std::numbers::pi * tone * double(i / 2) / 44100)));
+    }
+    ASSERT_TRUE(encodeWithFfmpeg(pcm, 2, 44100, "tone.wav"));
+    ASSERT_EQ(runTool(". --tune tone.wav").status, 0);
+
+    const std::vector<uint8_t> music = readBytes("music.ogg");
+    decode::DecodedTune tune;
+    ASSERT_TRUE(decode::decodeOggVorbis(music.data(), music.size(), tune));
+    const std::vector<int16_t> converted = samplesOf(tune);
+    const auto middle = std::span(converted).subspan(5000, 30000);
+    const auto heard = hear(120);
+    const auto heardMiddle = std::span(heard).subspan(kHeardRate / 4, kHeardRate);
+    const double folded = toneLevel(heardMiddle, kHeardRate, 11025 - tone);
+    if (tone < 5000) {
+      EXPECT_NEAR(toneLevel(middle, 22050, tone), kLevel, 0.02 * kLevel) << "kept whole";
+      EXPECT_NEAR(support::tonePitch(heardMiddle, kHeardRate), tone, 0.01 * tone);
+    } else {
+      EXPECT_LT(toneLevel(middle, 22050, tone), 0.001 * kLevel) << "filtered out";
+      EXPECT_LT(folded, 0.001 * kLevel) << "heard folded down to " << 11025 - tone << " Hz";
+    }
+  }
+}
+
+// The web page's low-pass, which stands in for the resampler's filter
+// there: a tone's level after it, measured in the middle, away from the
+// ends; its delay is taken out, so a tone stays in phase.
+TEST(LowPassForTheShow, KeepsWhatEachChannelCarriesAndStopsTheRest) {
+  const size_t count = 22050;
+  for (const auto& [tone, lowest, highest] :
+       {std::tuple{1000.0, 0.9999, 1.0001}, std::tuple{4900.0, 0.999, 1.001},
+        std::tuple{5512.5, 0.0, 3.2e-5}, std::tuple{8000.0, 0.0, 3.2e-5}}) {
+    SCOPED_TRACE(tone);
+    std::vector<float> samples(count);
+    for (size_t i = 0; i < count; ++i) {
+      samples[i] =
+          static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * tone * double(i) / 22050));
+    }
+    const std::vector<float> out = media::lowPassForTheShow(samples);
+    ASSERT_EQ(out.size(), count);
+    double in = 0, kept = 0, along = 0;
+    for (size_t i = 2000; i < count - 2000; ++i) {
+      in += double(samples[i]) * samples[i];
+      kept += double(out[i]) * out[i];
+      along += double(samples[i]) * out[i];
+    }
+    const double gain = std::sqrt(kept / in);
+    EXPECT_GE(gain, lowest);
+    EXPECT_LE(gain, highest);
+    if (tone < 5000) {
+      EXPECT_GT(along / std::sqrt(in * kept), 0.9999) << "out of phase";
+    }
+  }
+}
+
 // Vorbis keeps its channels in an order of its own (front left, centre,
 // front right, rear left, rear right, low frequency): each must reach the
 // mix-down as what it is. The low-frequency channel is left out of a mono
@@ -283,10 +523,7 @@ TEST(ConvertedTune, SurroundVorbisChannelsKeepTheirPlaces) {
     decode::DecodedTune tune;
     ASSERT_TRUE(decode::decodeOggVorbis(music.data(), music.size(), tune));
     double energy = 0;
-    for (size_t i = 0; i + 1 < tune.pcm.size(); i += 2) {
-      const double v = static_cast<int16_t>(tune.pcm[i] | tune.pcm[i + 1] << 8) / 32768.0;
-      energy += v * v;
-    }
+    for (const int16_t sample : samplesOf(tune)) energy += (sample / 32768.0) * (sample / 32768.0);
     const double level = std::sqrt(energy / tune.samplesPerChannel);
     if (heard) {
       EXPECT_GT(level, 0.05);

@@ -1,10 +1,12 @@
 #include "tests/programs/media/media_tool.h"
 
 #include <png.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -41,9 +43,18 @@ ToolRun runTool(const std::string& arguments, const std::string& environment) {
   const std::string out = base.string() + ".out", errors = base.string() + ".err";
   const std::string command = environment + " " + quoted(DRIFNOX_MEDIA_EXE) + " " + arguments +
                               " >" + quoted(out) + " 2>" + quoted(errors);
-  const int status = std::system(command.c_str());
   ToolRun run;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  while (child > 0 && wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  run.status = child > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.peakKilobytes = usage.ru_maxrss;
   const auto outBytes = readBytes(out), errorBytes = readBytes(errors);
   run.out.assign(outBytes.begin(), outBytes.end());
   run.errors.assign(errorBytes.begin(), errorBytes.end());
@@ -103,22 +114,66 @@ std::vector<uint8_t> pngOf(const std::vector<uint8_t>& rgba, int width, int heig
   return png;
 }
 
+std::vector<uint8_t> whitePng(uint32_t width, uint32_t height) {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, size_t size) {
+        auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+        bytes->insert(bytes->end(), data, data + size);
+      },
+      nullptr);
+  png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 9);
+  png_write_info(png, info);
+  std::vector<uint8_t> row((width + 7) / 8, 0xff);
+  for (uint32_t y = 0; y < height; ++y) png_write_row(png, row.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
 std::array<double, 3> expectedPixel(const ColourField& field, int width, int height, FitAsked fit,
                                     int x, int y, bool& nearEdge) {
-  const double kx = 800.0 / width, ky = 600.0 / height;
+  // The picture is fitted to the 500 x 600 the show sees, centred.
+  const double kx = 500.0 / width, ky = 600.0 / height;
   const double k = fit == FitAsked::Cover ? std::max(kx, ky) : std::min(kx, ky);
   const double scaledW = width * k, scaledH = height * k;
-  // Where the scaled picture's left and top edges fall in the 800 x 600.
-  const double left = (800 - scaledW) / 2, top = (600 - scaledH) / 2;
+  // Where the scaled picture's left and top edges fall in the seen 500 x 600.
+  const double left = (500 - scaledW) / 2, top = (600 - scaledH) / 2;
   const double px = x + 0.5 - left, py = y + 0.5 - top;
   const double margin = 2;
   nearEdge = std::min({std::abs(px), std::abs(scaledW - px), std::abs(py),
                        std::abs(scaledH - py)}) < margin ||
-             std::min({x + 0.5, 799.5 - x, y + 0.5, 599.5 - y}) < margin;
+             std::min({x + 0.5, 499.5 - x, y + 0.5, 599.5 - y}) < margin;
   if (px < 0 || px >= scaledW || py < 0 || py >= scaledH) return {0, 0, 0};
   const auto c = field(px / scaledW, py / scaledH);
   const double alpha = c[3] / 255;
   return {c[0] * alpha, c[1] * alpha, c[2] * alpha};
+}
+
+std::vector<uint8_t> withOrientation(const std::vector<uint8_t>& jpeg, int orientation) {
+  // Exif: "II" TIFF, IFD0 at 8 holding one SHORT entry, tag 0x0112.
+  const std::vector<uint8_t> exif = {'E', 'x',  'i',  'f', 0,
+                                     0,   'I',  'I',  42,  0,
+                                     8,   0,    0,    0,   1,
+                                     0,   0x12, 0x01, 3,   0,
+                                     1,   0,    0,    0,   static_cast<uint8_t>(orientation),
+                                     0,   0,    0,    0,   0,
+                                     0,   0};
+  const size_t length = exif.size() + 2;
+  const uint8_t marker[] = {0xff, 0xe1, static_cast<uint8_t>(length >> 8),
+                            static_cast<uint8_t>(length & 0xff)};
+  std::vector<uint8_t> out;
+  out.reserve(jpeg.size() + sizeof marker + exif.size());
+  for (size_t i = 0; i < 2; ++i) out.push_back(jpeg[i]);  // start of image
+  for (uint8_t b : marker) out.push_back(b);
+  for (uint8_t b : exif) out.push_back(b);
+  for (size_t i = 2; i < jpeg.size(); ++i) out.push_back(jpeg[i]);
+  return out;
 }
 
 ShownFrames showFrames(int last, const std::vector<int>& keep) {

@@ -27,6 +27,7 @@ struct ToolRun {
   int status = -1;
   std::string out;
   std::string errors;
+  long peakKilobytes = 0;  // the most memory it or a program it ran (ffmpeg) held
 };
 
 // Runs drifnox-media with `arguments`, already shell words, in the current
@@ -50,15 +51,23 @@ decode::RgbImage sampled(const ColourField& field, int width, int height);
 // The same as RGBA rows, for a PNG with transparency.
 std::vector<uint8_t> sampledRgba(const ColourField& field, int width, int height);
 std::vector<uint8_t> pngOf(const std::vector<uint8_t>& rgba, int width, int height);
+// A white width x height PNG, 1 bit a pixel, written row by row: a few KB
+// however large a picture it says it is.
+std::vector<uint8_t> whitePng(uint32_t width, uint32_t height);
 
 enum class FitAsked { Cover, Contain };
 
-// The colour of pixel (x, y) of the 800 x 600 picture that `fit` makes of a
-// width x height source showing `field`, alpha applied over black (and
-// black in the bars); `nearEdge` is true within two pixels of an edge of
-// the picture or of the frame, where scaling filters differ.
+// The colour of pixel (x, y), x < 500, of the 800 x 600 picture that `fit`
+// (centred) makes of a width x height source showing `field`, alpha applied
+// over black (and black in the bars); `nearEdge` is true within two pixels
+// of an edge of the picture or of the seen 500 x 600, where scaling filters
+// differ.
 std::array<double, 3> expectedPixel(const ColourField& field, int width, int height, FitAsked fit,
                                     int x, int y, bool& nearEdge);
+
+// The JPEG with an Exif block whose orientation tag is `orientation` (6: to
+// be shown turned a quarter to the right), as a phone writes it.
+std::vector<uint8_t> withOrientation(const std::vector<uint8_t>& jpeg, int orientation);
 
 // --- the intro run headless in the current folder ---
 
