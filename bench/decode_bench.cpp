@@ -15,9 +15,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <string>
@@ -156,37 +158,62 @@ struct LoadPeak {
   int64_t rss = -1;   // resident bytes, beyond what was resident before
 };
 
-// One LoadSoundFile in a child process whose allocator maps every large block
-// afresh and holds no freed memory, so the resident peak is what the load
-// itself touched.
+// One LoadSoundFile of `bytes` in this process, once its allocator maps
+// every large block afresh and holds no freed memory.
+LoadPeak measureOneLoad(const std::vector<uint8_t>& bytes) {
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+  LoadPeak peak;
+  TuneFile file(bytes);
+  malloc_trim(0);  // what earlier work freed leaves before the measurement starts
+  allocation::resetPeak();
+  const int64_t live = allocation::live();
+  const int64_t resident = statusField("VmRSS:");
+  std::ofstream("/proc/self/clear_refs") << "5";  // restarts the resident peak
+  if (LoadSoundFile(0, "music.ogg")) {
+    peak.heap = allocation::peak() - live;
+    peak.rss = statusField("VmHWM:") - resident;
+  }
+  return peak;
+}
+
+constexpr char kMeasureFlag[] = "--measure-one-load";
+
+// The child's side: drifnox-bench-decode --measure-one-load FILE FD.
+int measureAndReport(const char* path, int fd) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+  const LoadPeak peak = measureOneLoad(bytes);
+  return write(fd, &peak, sizeof peak) == sizeof peak ? 0 : 1;
+}
+
+// The peak of one load in a fresh process, this program started again: a
+// child that is only forked inherits the benchmarks' scattered heap, and the
+// decoder's small blocks landing on its freed pages counted 0.9 MB more than
+// the load itself touches.
 LoadPeak peakOfOneLoad(const std::vector<uint8_t>& bytes) {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("drifnox-bench-peak-" + std::to_string(getpid()) + ".ogg");
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   int fds[2];
   if (pipe(fds) != 0) return {};
   const pid_t child = fork();
   if (child == 0) {
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
-    LoadPeak peak;
-    {
-      TuneFile file(bytes);
-      malloc_trim(0);  // what earlier work freed leaves before the measurement starts
-      allocation::resetPeak();
-      const int64_t live = allocation::live();
-      const int64_t resident = statusField("VmRSS:");
-      std::ofstream("/proc/self/clear_refs") << "5";  // restarts the resident peak
-      if (LoadSoundFile(0, "music.ogg")) {
-        peak.heap = allocation::peak() - live;
-        peak.rss = statusField("VmHWM:") - resident;
-      }
-    }
-    if (write(fds[1], &peak, sizeof peak) != sizeof peak) _exit(1);
-    _exit(0);
+    close(fds[0]);
+    const std::string fd = std::to_string(fds[1]);
+    execl("/proc/self/exe", "drifnox-bench-decode", kMeasureFlag, path.c_str(), fd.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
   }
   close(fds[1]);
   LoadPeak peak;
   if (read(fds[0], &peak, sizeof peak) != sizeof peak) peak = {};
   close(fds[0]);
   waitpid(child, nullptr, 0);
+  std::filesystem::remove(path);
   return peak;
 }
 
@@ -219,6 +246,9 @@ BENCHMARK(BM_BareTremorLoop)->Unit(benchmark::kMillisecond)->Repetitions(5);
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], kMeasureFlag) == 0) {
+    return measureAndReport(argv[2], std::atoi(argv[3]));
+  }
   // The three benchmarks take turns, so a change in the machine's load falls
   // on all of them alike.
   std::vector<char*> args(argv, argv + argc);

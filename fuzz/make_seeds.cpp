@@ -13,6 +13,7 @@
 #include "samples/vorbis_encode.h"
 #include "tests/support/jpeg_forge.h"
 #include "tests/support/ogg_pages.h"
+#include "tests/support/vorbis_forge.h"
 
 namespace {
 
@@ -75,6 +76,17 @@ void tunes(const fs::path& dir) {
   chained.insert(chained.end(), second.begin(), second.end());
   write(dir, "chained.ogg", chained);
   write(dir, "stated-longer.ogg", support::withLastGranule(mono, 1073741000));
+  write(dir, "forged.ogg", support::forgeVorbis({.silentPackets = 40}));
+  Bytes flooded = mono;
+  const Bytes flood = support::checksumFlood(3000);
+  flooded.insert(flooded.end(), flood.begin(), flood.end());
+  write(dir, "checksum-flood.ogg", flooded);
+  write(dir, "silent-packets.ogg",
+        support::forgeVorbis({.blockExponent = 13, .silentPackets = 64}));
+  int n = 0;
+  for (const support::ForgedCase& c : support::hugeCodebookCases()) {
+    write(dir, "huge-codebooks-" + std::to_string(++n) + ".ogg", c.bytes);
+  }
 }
 
 void frameLists(const fs::path& dir) {

@@ -9,6 +9,8 @@
 #include <new>
 #include <utility>
 
+#include "platform/decode/ogg_scan.h"
+
 namespace decode {
 namespace {
 
@@ -74,15 +76,17 @@ constexpr int kMaxFailuresInARow = 1 << 16;
 // Every request asks for this many bytes, whole frames for any channel count.
 constexpr size_t kRequestBytes = 4096;
 
-// Decodes into `pcm` from the current position until it holds `limit` bytes,
-// the stream ends or the decoder is stuck. A request may decode up to one
-// request past the limit (a shorter one could be smaller than a frame); the
-// block is cut back to the limit afterwards.
-void decodeInto(OggVorbis_File& vf, std::vector<uint8_t>& pcm, size_t limit) {
+// Decodes into `pcm` from the current position until `limit` bytes are
+// decoded, the stream ends or the decoder is stuck; returns how many were.
+// Each request gets its room first: a request may decode up to one request
+// past the limit (a shorter one could be smaller than a frame), and the
+// block grows only where the scan's bound fell short. Bytes not decoded
+// keep the zeros the block was made with.
+size_t decodeInto(OggVorbis_File& vf, std::vector<uint8_t>& pcm, size_t limit) {
   size_t pos = 0;
   int failuresInARow = 0;
   while (pos < limit && failuresInARow < kMaxFailuresInARow) {
-    pcm.resize(pos + kRequestBytes);  // within the reserved block unless the bound was short
+    if (pcm.size() < pos + kRequestBytes) pcm.resize(pos + kRequestBytes);
     int bitstream = 0;
     const long got = ov_read(&vf, reinterpret_cast<char*>(pcm.data() + pos),
                              static_cast<int>(kRequestBytes), &bitstream);
@@ -94,80 +98,59 @@ void decodeInto(OggVorbis_File& vf, std::vector<uint8_t>& pcm, size_t limit) {
     pos += static_cast<size_t>(got);
     failuresInARow = 0;
   }
-  pcm.resize(std::min(pos, limit));
+  return std::min(pos, limit);
 }
 
-// The link whose serial number a page carries, or -1 for a page of no link
-// (the decoder skips those too). Pages come link after link, so the current
-// link and the next are tried first.
-long linkOf(OggVorbis_File& vf, long links, long current, int serial) {
-  for (long i : {current, current + 1}) {
-    if (i >= 0 && i < links && ov_serialnumber(&vf, static_cast<int>(i)) == serial) return i;
-  }
-  for (long i = 0; i < links; ++i) {
-    if (ov_serialnumber(&vf, static_cast<int>(i)) == serial) return i;
-  }
-  return -1;
+// At most what one byte lost to damage could have decoded to, per channel:
+// half the largest block, the most one packet completes, for a packet of a
+// single byte.
+constexpr int64_t kMaxSamplesPerLostByte = 4096;
+
+// True when the file's own packets, with what its damaged bytes could have
+// held, can hold `wanted` bytes of PCM: then the tune keeps the length the
+// stream states. A claim beyond that is forged, and memory never follows it.
+bool packetsCouldHold(const OggScan& scan, int channels, int64_t wanted) {
+  const int64_t lost = std::min(scan.lostBytes, kMaxPcmBytes);
+  return wanted <= scan.decodableBytes + lost * kMaxSamplesPerLostByte * channels * 2;
 }
 
-// What the stream's packets can decode to, in bytes of interleaved PCM: each
-// audio packet completes (previous block + its block) / 4 samples per
-// channel, the count the decoder itself uses. The packets have to be there,
-// so unlike the stated length this can't claim more than the data holds.
-// Returns kMaxPcmBytes when the data can't be scanned.
-int64_t decodableBytes(const uint8_t* data, size_t size, OggVorbis_File& vf) {
-  const long links = ov_streams(&vf);
-  ogg_sync_state sync;
-  ogg_stream_state stream;
-  ogg_sync_init(&sync);
-  if (ogg_stream_init(&stream, 0) != 0) {
-    ogg_sync_clear(&sync);
-    return kMaxPcmBytes;
+// The decoder sees only a stream whose headers and pages passed the scan.
+bool decodeScanned(const uint8_t* data, size_t size, DecodedTune& tune, PcmLength length) {
+  const OggScan scan = scanOgg(data, size);
+  if (!scan.usable) return false;
+  MemoryFile file{data, size, 0};
+  OpenStream stream;
+  // A failed open has already released everything it took.
+  stream.open = ov_open_callbacks(&file, &stream.vf, nullptr, 0, kCallbacks) == 0;
+  if (!stream.open) return false;
+  // A plain open leaves the decoder past the first link when that link's
+  // audio fits in one page; starting from the raw beginning decodes it.
+  ov_raw_seek(&stream.vf, 0);
+  const vorbis_info* info = ov_info(&stream.vf, -1);
+  if (info == nullptr || info->channels <= 0 || info->rate <= 0 ||
+      info->rate > std::numeric_limits<int32_t>::max()) {
+    return false;
   }
-  int64_t bytes = 0;
-  long link = -1;
-  vorbis_info* info = nullptr;
-  long lastBlock = -1;
-  size_t fed = 0;
-  while (bytes < kMaxPcmBytes) {
-    ogg_page page;
-    const int found = ogg_sync_pageout(&sync, &page);
-    if (found < 0) continue;  // bytes skipped before the next page
-    if (found == 0) {
-      if (fed == size) break;
-      const size_t piece = std::min<size_t>(size - fed, 1 << 16);
-      char* buffer = ogg_sync_buffer(&sync, static_cast<long>(piece));
-      if (!buffer) {
-        bytes = kMaxPcmBytes;
-        break;
-      }
-      std::memcpy(buffer, data + fed, piece);
-      ogg_sync_wrote(&sync, static_cast<long>(piece));
-      fed += piece;
-      continue;
-    }
-    const int serial = ogg_page_serialno(&page);
-    const long pageLink = linkOf(vf, links, link, serial);
-    if (pageLink < 0) continue;
-    if (pageLink != link) {
-      link = pageLink;
-      info = ov_info(&vf, static_cast<int>(link));
-      lastBlock = -1;
-      ogg_stream_reset_serialno(&stream, serial);
-    }
-    if (!info || ogg_stream_pagein(&stream, &page) != 0) continue;
-    ogg_packet packet;
-    for (int got; (got = ogg_stream_packetout(&stream, &packet)) != 0;) {
-      if (got < 0) continue;  // a gap in the packets
-      const long block = vorbis_packet_blocksize(info, &packet);
-      if (block <= 0) continue;  // a header or a damaged packet
-      if (lastBlock > 0) bytes += (lastBlock + block) / 4 * int64_t{info->channels} * 2;
-      lastBlock = block;
-    }
-  }
-  ogg_stream_clear(&stream);
-  ogg_sync_clear(&sync);
-  return std::min(bytes, kMaxPcmBytes);
+  const int channels = info->channels;
+  const auto rate = static_cast<int32_t>(info->rate);
+  const ogg_int64_t stated = ov_pcm_total(&stream.vf, -1);
+  if (stated <= 0) return false;
+  const int64_t wanted = std::min(length(stated, channels), pcmCap(size));
+  if (wanted <= 0) return false;
+  // A stated length the packets could hold is kept whole, what fails to
+  // decode being silence at the end; a forged one gets what decodes.
+  const bool keepsStated = packetsCouldHold(scan, channels, wanted);
+  const int64_t block = keepsStated ? wanted : std::min(wanted, scan.decodableBytes);
+  std::vector<uint8_t> pcm(static_cast<size_t>(block) + kRequestBytes);
+  const size_t decoded = decodeInto(stream.vf, pcm, static_cast<size_t>(wanted));
+  if (decoded == 0) return false;
+  pcm.resize(keepsStated ? static_cast<size_t>(wanted) : decoded);
+  tune.channels = channels;
+  tune.rate = rate;
+  tune.samplesPerChannel =
+      static_cast<int32_t>(std::min<ogg_int64_t>(stated, std::numeric_limits<int32_t>::max()));
+  tune.pcm = std::move(pcm);
+  return true;
 }
 
 }  // namespace
@@ -186,42 +169,20 @@ int64_t wholeStream(int64_t statedSamplesPerChannel, int channels) {
   return statedSamplesPerChannel * channels * 2;
 }
 
+int64_t pcmCap(size_t fileBytes) {
+  const int64_t byRatio =
+      static_cast<int64_t>(std::min<size_t>(fileBytes, kMaxPcmBytes)) * kPcmBytesPerFileByte;
+  return std::min(std::max(kMinPcmCapBytes, byRatio), kMaxPcmBytes);
+}
+
 bool decodeOggVorbis(const uint8_t* data, size_t size, DecodedTune& tune, PcmLength length) {
   tune = DecodedTune{};
-  MemoryFile file{data, size, 0};
-  OpenStream stream;
-  // A failed open has already released everything it took.
-  stream.open = ov_open_callbacks(&file, &stream.vf, nullptr, 0, kCallbacks) == 0;
-  if (!stream.open) return false;
-  // A plain open leaves the decoder past the first link when that link's
-  // audio fits in one page; starting from the raw beginning decodes it.
-  ov_raw_seek(&stream.vf, 0);
-  const vorbis_info* info = ov_info(&stream.vf, -1);
-  if (info == nullptr || info->channels <= 0 || info->rate <= 0 ||
-      info->rate > std::numeric_limits<int32_t>::max()) {
-    return false;
-  }
-  const int channels = info->channels;
-  const auto rate = static_cast<int32_t>(info->rate);
-  const ogg_int64_t stated = ov_pcm_total(&stream.vf, -1);
-  if (stated <= 0) return false;
-  const int64_t wanted = std::min(length(stated, channels), kMaxPcmBytes);
-  if (wanted <= 0) return false;
-  std::vector<uint8_t> pcm;
   try {
-    const int64_t bound = std::min(wanted, decodableBytes(data, size, stream.vf));
-    pcm.reserve(static_cast<size_t>(bound) + kRequestBytes);
-    decodeInto(stream.vf, pcm, static_cast<size_t>(wanted));
+    return decodeScanned(data, size, tune, length);
   } catch (const std::bad_alloc&) {
+    tune = DecodedTune{};
     return false;
   }
-  if (pcm.empty()) return false;
-  tune.channels = channels;
-  tune.rate = rate;
-  tune.samplesPerChannel =
-      static_cast<int32_t>(std::min<ogg_int64_t>(stated, std::numeric_limits<int32_t>::max()));
-  tune.pcm = std::move(pcm);
-  return true;
 }
 
 }  // namespace decode

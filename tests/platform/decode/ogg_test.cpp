@@ -13,6 +13,7 @@
 #include "samples/vorbis_encode.h"
 #include "tests/platform/decode/guarded_bytes.h"
 #include "tests/support/ogg_pages.h"
+#include "tests/support/vorbis_forge.h"
 
 namespace {
 
@@ -150,7 +151,11 @@ TEST(DecodeOggVorbis, LaterLinkWithMoreChannelsFillsOnlyTheBlock) {
   EXPECT_NE(sampleAt(tune, tune.pcm.size() / 2 - 1), 0) << "the block should be filled to its end";
 }
 
-TEST(DecodeOggVorbis, DamagedPageIsPassedOverAndTheRestFollowsDirectly) {
+// A damaged page in the middle of a real tune: the samples after it follow
+// directly, and the tune keeps the length its stream states, what was lost
+// being silence at its end. (A length the packets could not hold is cut:
+// StatedLengthIsNeverTrustedBeyondWhatDecodes.)
+TEST(DecodeOggVorbis, DamagedPageKeepsTheStatedLengthWithSilenceForWhatWasLost) {
   const int frames = 44100 * 4;
   Bytes ogg = noisyTone(440, 44100, frames);
   const std::vector<Page> all = pages(ogg);
@@ -162,8 +167,9 @@ TEST(DecodeOggVorbis, DamagedPageIsPassedOverAndTheRestFollowsDirectly) {
   decode::DecodedTune tune;
   ASSERT_TRUE(decodeGuarded(ogg, tune));
   EXPECT_EQ(tune.samplesPerChannel, frames) << "the stated length";
-  // The block holds what decoded: no silence stands in for the lost page.
-  const size_t decoded = tune.pcm.size() / 2;
+  ASSERT_EQ(tune.pcm.size(), size_t(frames) * 2) << "the whole stated length";
+  size_t decoded = tune.pcm.size() / 2;
+  while (decoded > 0 && sampleAt(tune, decoded - 1) == 0) --decoded;
   const auto lost = static_cast<size_t>(hit.granule - all[all.size() / 2 - 1].granule);
   EXPECT_LT(decoded, size_t(frames) - lost / 2) << "the damaged page's audio is missing";
   EXPECT_GT(decoded, size_t(frames) - 3 * lost) << "decoding went on after the damage";
@@ -289,6 +295,105 @@ TEST(DecodeOggVorbis, ChainWithALaterLinksHeadersDamagedIsRefused) {
     decode::DecodedTune tune;
     EXPECT_FALSE(decodeGuarded(ogg, tune)) << links << " links";
     EXPECT_TRUE(tune.pcm.empty());
+  }
+}
+
+// Setup headers declaring codebooks far past what any encoder writes are
+// refused before the decoder builds their tables (which took its stack or
+// gigabytes of memory); the bound itself lets books of 2^16 entries through.
+TEST(DecodeOggVorbis, CodebooksNoEncoderWritesAreRefusedBeforeTheDecoderSeesThem) {
+  for (const support::ForgedCase& c : support::hugeCodebookCases()) {
+    decode::DecodedTune tune;
+    EXPECT_FALSE(decodeGuarded(c.bytes, tune)) << c.name;
+    EXPECT_TRUE(tune.pcm.empty()) << c.name;
+  }
+  const struct {
+    int books;
+    int64_t entries;
+    bool loads;
+  } edges[] = {
+      {0, 0, true},        // the forged stream itself is sound
+      {1, 1 << 16, true},  // the largest book allowed
+      {1, (1 << 16) + 1, false},
+      {3, 1 << 16, true},   // with the forge's own two-entry book:
+      {4, 1 << 16, false},  // 2^18 + 2 entries in the link, two too many
+  };
+  for (const auto& e : edges) {
+    SCOPED_TRACE(std::to_string(e.books) + " books of " + std::to_string(e.entries));
+    const Bytes ogg = support::forgeVorbis(
+        {.hugeBooks = e.books, .hugeBookEntries = e.entries, .silentPackets = 9});
+    decode::DecodedTune tune;
+    ASSERT_EQ(decodeGuarded(ogg, tune), e.loads);
+    if (e.loads) {
+      EXPECT_EQ(tune.samplesPerChannel, 8 * 128);
+      EXPECT_EQ(tune.pcm, Bytes(8 * 128 * 2, 0)) << "silent packets decode to silence";
+    }
+  }
+}
+
+// What real encodings ask for stays well inside the bounds: the settings
+// where libvorbisenc writes its largest book (8 kHz stereo), its most entries
+// and values (6 channels at 44.1 kHz, quality 0.9), and the extremes of
+// quality.
+TEST(DecodeOggVorbis, EveryEncoderSettingPassesTheCodebookBounds) {
+  const struct {
+    int channels, rate;
+    float quality;
+  } settings[] = {
+      {1, 8000, -0.1f}, {2, 8000, -0.1f},  {2, 32000, 0.5f},  {6, 44100, 0.9f},
+      {2, 44100, 1.0f}, {1, 96000, -0.1f}, {2, 48000, -0.1f}, {8, 48000, 0.4f},
+  };
+  for (const auto& s : settings) {
+    SCOPED_TRACE(std::to_string(s.channels) + " channels at " + std::to_string(s.rate) +
+                 ", quality " + std::to_string(s.quality));
+    const Bytes ogg = media::encodeVorbis(
+        media::sineTones(std::vector<double>(size_t(s.channels), 440.0), 0.5, s.rate, 4000),
+        s.channels, s.rate, s.quality);
+    decode::DecodedTune tune;
+    ASSERT_TRUE(decodeGuarded(ogg, tune));
+    EXPECT_EQ(tune.samplesPerChannel, 4000);
+  }
+}
+
+// One-byte silent packets of the largest blocks decode to 4,096 samples
+// each, far more than any real tune holds per byte: decoding stops at the
+// cap, and memory with it.
+TEST(DecodeOggVorbis, SilentPacketsPastWhatRealTunesHoldAreCut) {
+  const int packets = 40000;  // 82 KB stating 164 million samples
+  const Bytes bomb = support::forgeVorbis({.blockExponent = 13, .silentPackets = packets});
+  ASSERT_LT(bomb.size(), 100000u);
+  decode::DecodedTune tune;
+  ASSERT_TRUE(decodeGuarded(bomb, tune));
+  EXPECT_EQ(tune.samplesPerChannel, (packets - 1) * 4096);
+  ASSERT_EQ(int64_t(tune.pcm.size()), decode::kMinPcmCapBytes);
+  EXPECT_LE(int64_t(tune.pcm.capacity()), decode::kMinPcmCapBytes + 4096);
+  EXPECT_EQ(std::count(tune.pcm.begin(), tune.pcm.end(), 0), long(tune.pcm.size()));
+}
+
+// Capture patterns every few bytes, each announcing a long page that fails
+// its checksum, cost the page reader thousands of checksummed bytes per byte
+// and the decoder's open a quadratic search: refused. Real damage, pages
+// failing their checksums here and there, still loads.
+TEST(DecodeOggVorbis, ChecksumFloodsAreRefusedWhileScatteredDamageLoads) {
+  const Bytes good = noisyTone(440, 22050, 22050 * 10);
+  const std::vector<Page> all = pages(good);
+  Bytes scattered = good;
+  int damaged = 0;
+  for (size_t i = 3; i < all.size(); i += 4, ++damaged) scattered[all[i].offset + 40] ^= 0xFF;
+  ASSERT_GE(damaged, 3);
+  const struct {
+    const char* name;
+    Bytes bytes;
+    bool loads;
+  } cases[] = {
+      {"a tune, then 0.94 MB of flood", chain(good, support::checksumFlood(940000)), false},
+      {"20 KB of flood, then a tune", chain(support::checksumFlood(20000), good), false},
+      {"a tune with every fourth page damaged", scattered, true},
+  };
+  for (const auto& c : cases) {
+    decode::DecodedTune tune;
+    ASSERT_EQ(decodeGuarded(c.bytes, tune), c.loads) << c.name;
+    if (c.loads) expectTone(tune, 1000, 8000, 1, 0, 440, 660);
   }
 }
 
