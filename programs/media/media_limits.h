@@ -9,16 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/decode/ogg.h"
 #include "samples/show_format.h"
 
 namespace media {
 
-// The longest tune written: what 64 MiB of 22050 Hz mono 16-bit sound
-// holds, 33 554 432 samples (25 min 21.7 s). The intro's tune loader keeps
-// at least 64 MiB of decoded sound (kMinPcmCapBytes; more of files over
-// 1 MiB), so a converted tune is heard whole however well it compresses;
-// hours more would cost minutes of encoding.
-constexpr int64_t kMostTuneSamples = (int64_t{64} << 20) / (2 * kShowTuneChannels);
+// The longest tune written: what the intro's tune loader keeps of any file
+// at the least (decode::kMinPcmCapBytes of decoded sound; more of larger
+// files), 33 554 432 samples of 22050 Hz mono (25 min 21.7 s). So a
+// converted tune is heard whole however well it compresses; hours more
+// would cost minutes of encoding.
+constexpr int64_t kMostTuneSamples = decode::kMinPcmCapBytes / (2 * kShowTuneChannels);
 
 // ffmpeg's output options that end the sound a second past the longest
 // tune, so a source of hours is never decoded whole.
