@@ -1,14 +1,24 @@
-// drifnox-flip-floor.exe SECONDS sleep|pacer: what presenting costs before
-// the show draws anything. Opens the 800x600x32 exclusive screen the intro
-// opens, then for SECONDS flips it 60 times a second with nothing drawn,
+// drifnox-flip-floor.exe SECONDS sleep|pacer|sound: what presenting costs
+// before the show draws anything. Opens the 800x600x32 exclusive screen the
+// intro opens, then for SECONDS flips it 60 times a second with nothing drawn,
 // paced either by plain Sleep (the floor any DirectDraw program pays) or by
-// the show's pacer and clock. Prints the frames flipped and the CPU time used
+// the show's pacer and clock; `sound` is the Sleep floor while DirectSound
+// loops a buffer the way the intro plays its tune (22050 frames a second in
+// the buffer's format, played at 11025), which is what the sound system costs
+// any program that plays one. Prints the frames flipped and the CPU time used
 // as "FRAMES SECONDS CPU_SECONDS".
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
+#define DIRECTSOUND_VERSION 0x0700
 #include <windows.h>
 
+#include <mmsystem.h>
+
 #include <ddraw.h>
+#include <dsound.h>
+
+#include <cmath>
+#include <cstdint>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +30,7 @@
 namespace {
 
 using CreateFn = HRESULT(WINAPI*)(GUID*, void**, REFIID, IUnknown*);
+using SoundCreateFn = HRESULT(WINAPI*)(const GUID*, IDirectSound**, IUnknown*);
 
 double cpuSeconds() {
   FILETIME created, ended, kernel, user;
@@ -42,11 +53,50 @@ void pumpMessages() {
   }
 }
 
+// Starts a two-second tone looping in a buffer of the intro's tune format,
+// played at 11025 frames a second; false when there is no sound device.
+bool startSound(HWND window) {
+  auto create = reinterpret_cast<SoundCreateFn>(reinterpret_cast<void (*)()>(
+      GetProcAddress(LoadLibraryA("DSOUND.DLL"), "DirectSoundCreate")));
+  IDirectSound* sound = nullptr;
+  if (!create || FAILED(create(nullptr, &sound, nullptr)) ||
+      FAILED(sound->SetCooperativeLevel(window, DSSCL_PRIORITY))) {
+    return false;
+  }
+  constexpr DWORD kRate = 22050;
+  WAVEFORMATEX wave{};
+  wave.wFormatTag = WAVE_FORMAT_PCM;
+  wave.nChannels = 2;
+  wave.nSamplesPerSec = kRate;
+  wave.nAvgBytesPerSec = 4 * kRate;
+  wave.nBlockAlign = 4;
+  wave.wBitsPerSample = 16;
+  DSBUFFERDESC description{};
+  description.dwSize = sizeof description;
+  description.dwFlags = DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME |
+                        DSBCAPS_GLOBALFOCUS | DSBCAPS_GETCURRENTPOSITION2;
+  description.dwBufferBytes = 2 * 4 * kRate;
+  description.lpwfxFormat = &wave;
+  IDirectSoundBuffer* buffer = nullptr;
+  void* data = nullptr;
+  DWORD bytes = 0;
+  if (FAILED(sound->CreateSoundBuffer(&description, &buffer, nullptr)) ||
+      FAILED(buffer->Lock(0, 0, &data, &bytes, nullptr, nullptr, DSBLOCK_ENTIREBUFFER))) {
+    return false;
+  }
+  auto* samples = static_cast<int16_t*>(data);
+  for (DWORD i = 0; i < bytes / 2; ++i) {
+    samples[i] = static_cast<int16_t>(8000 * std::sin(i / 2 * 2 * 3.14159265 * 440 / kRate));
+  }
+  buffer->Unlock(data, bytes, nullptr, 0);
+  return SUCCEEDED(buffer->Play(0, 0, DSBPLAY_LOOPING)) && SUCCEEDED(buffer->SetFrequency(11025));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: drifnox-flip-floor SECONDS sleep|pacer\n");
+    std::fprintf(stderr, "usage: drifnox-flip-floor SECONDS sleep|pacer|sound\n");
     return 2;
   }
   const int seconds = std::atoi(argv[1]);
@@ -79,6 +129,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   ShowWindow(window, SW_SHOWMAXIMIZED);
+  if (std::strcmp(argv[2], "sound") == 0 && !startSound(window)) return 1;
 
   dx7::WindowsClock clock;
   pacing::ShowPacer pacer(clock);

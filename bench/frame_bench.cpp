@@ -38,9 +38,14 @@ constexpr int kIterations = 120;
 constexpr int kRepetitions = 15;
 constexpr double kFrameTarget = 1.2;
 
-// The frames of the timeline measured: pass A alone at spacing 1.0 (state 1),
-// the densest frame with its white flash, and the two interleaved pictures.
-constexpr int kShowFrames[] = {800, 2699, 4300};
+// The frames of the timeline measured, from the first to well past the last
+// turn: picture A's rows closing up (1, 360), its white flash (714), pass A
+// alone at spacing 1.0 (800, 1600), picture B closing up over it (2450), the
+// densest frame with its white flash (2699), picture B alone (3500), the
+// interleaving's flash (4201), the two interleaved pictures under each of the
+// last three captions (4300, 5800, 6500). Frames before 1920 hear the tune's
+// first pass, the later ones its replays.
+constexpr int kShowFrames[] = {1, 360, 714, 800, 1600, 2450, 2699, 3500, 4201, 4300, 5800, 6500};
 // The worst case is frame 800 with pass B's spacing lowered to 1.0 as well.
 constexpr int kWorstCaseFrame = 800;
 

@@ -12,9 +12,11 @@
 # core; Escape to the exit within 0.5 s. Under Wine the same run measures the
 # floor Wine puts under any DirectDraw program (flipping the same screen 60
 # times a second with nothing drawn, paced by Sleep), the same flips paced by
-# the show's pacer, and the Escape time without a window manager, which Wine
-# waits up to 2 s for when a window is hidden (a stand-in sets the window
-# states a window manager would, see drifnox-wm-states).
+# the show's pacer, the same flips while DirectSound plays a looping buffer as
+# the intro plays its tune (what Wine's sound mixing costs any program), and
+# the Escape time without a window manager, which Wine waits up to 2 s for
+# when a window is hidden (a stand-in sets the window states a window manager
+# would, see drifnox-wm-states).
 repo=$(cd "$(dirname "$0")/.." && pwd)
 wine_exe=
 if [ "${1:-}" = --wine ]; then
@@ -160,6 +162,7 @@ wine_run() {
   make_media "$media" "$bin/drifnox-media"
   read -r floor_fps floor_cpu < <(flip_floor sleep)
   read -r paced_fps paced_cpu < <(flip_floor pacer)
+  read -r sound_fps sound_cpu < <(flip_floor sound)
 
   "$build/bench/drifnox-wm-states" &
   local states=$!
@@ -187,12 +190,14 @@ wine_run() {
 
   report_rate drifnox.exe wineserver
   awk -v f="$floor_cpu" -v ff="$floor_fps" -v p="$paced_cpu" -v pf="$paced_fps" \
+    -v s="$sound_cpu" -v sf="$sound_fps" \
     -v i=$((second_intro - first_intro)) -v ms=$((second_ms - first_ms)) -v ticks="$clock_ticks" \
     'BEGIN {
       intro = 100 * i / ticks / (ms / 1000)
       printf "Wine floor, flips with nothing drawn paced by Sleep: %.1f %% of one core at %.1f fps\n", f, ff
       printf "  the same flips paced by the show pacer: %.1f %% at %.1f fps (pacer %+.1f points)\n", p, pf, p - f
-      printf "  drifnox.exe: %.2fx the floor (%.1f points above it)\n", intro / f, intro - f
+      printf "  the same flips while DirectSound loops the tune'"'"'s format at 11025: %.1f %% at %.1f fps (sound %+.1f points)\n", s, sf, s - f
+      printf "  drifnox.exe: %.2fx the floor (%.1f points above it, target 1.20x); %.2fx the floor with sound\n", intro / f, intro - f, intro / s
     }'
   echo "Escape to the exit: $escape_with_states ms with window states kept (target at most 500)," \
     "$escape_bare ms on bare Xvfb"

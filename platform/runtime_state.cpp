@@ -1,5 +1,6 @@
 #include "platform/runtime_state.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/pixel.h"
@@ -26,6 +27,7 @@ platform::Device& device() {
 
 void SpriteTable::put(int number, Sprite sprite) {
   if (isFlat(number)) {
+    shapes_[static_cast<size_t>(number)] = {sprite.surface, sprite.width, sprite.height};
     flat_[static_cast<size_t>(number)] = std::move(sprite);
   } else {
     others_.insert_or_assign(number, std::move(sprite));
@@ -34,6 +36,7 @@ void SpriteTable::put(int number, Sprite sprite) {
 
 void SpriteTable::erase(int number) {
   if (isFlat(number)) {
+    shapes_[static_cast<size_t>(number)] = {};
     flat_[static_cast<size_t>(number)].reset();
   } else {
     others_.erase(number);
@@ -42,6 +45,7 @@ void SpriteTable::erase(int number) {
 
 void SpriteTable::clear() {
   for (auto& slot : flat_) slot.reset();
+  std::fill(shapes_.begin(), shapes_.end(), SpriteShape{});
   others_.clear();
 }
 

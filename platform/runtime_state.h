@@ -28,15 +28,36 @@ struct Sound {
   platform::SoundBuffer* buffer = nullptr;
 };
 
+// What copying a sprite needs: its surface and size.
+struct SpriteShape {
+  platform::Surface* surface = nullptr;
+  int width = 0;
+  int height = 0;
+};
+
 // Sprites by any 32-bit number. The numbers the intro draws every frame (0 to
 // 1199, 1000 among them) sit in a flat table indexed by number; every other
-// number, negative or huge, falls back to an ordered map.
+// number, negative or huge, falls back to an ordered map. The shapes of the
+// flat numbers are also kept in a dense table of their own: a frame looks up
+// to 1,197 strips, and its fills and copies push the full records (a quarter
+// of them names) out of the cache between one frame and the next.
 class SpriteTable {
  public:
   static constexpr int kFlatNumbers = 1200;
 
-  SpriteTable() : flat_(kFlatNumbers) {}
+  SpriteTable() : flat_(kFlatNumbers), shapes_(kFlatNumbers) {}
 
+  // The sprite's shape; false when the number holds no sprite with a surface.
+  bool shapeOf(int number, SpriteShape& shape) const {
+    if (isFlat(number)) {
+      shape = shapes_[static_cast<size_t>(number)];
+    } else {
+      const auto found = others_.find(number);
+      if (found == others_.end()) return false;
+      shape = {found->second.surface, found->second.width, found->second.height};
+    }
+    return shape.surface != nullptr;
+  }
   Sprite* find(int number) {
     if (isFlat(number)) {
       auto& slot = flat_[static_cast<size_t>(number)];
@@ -46,7 +67,8 @@ class SpriteTable {
     return found == others_.end() ? nullptr : &found->second;
   }
   // Puts `sprite` under `number`, replacing what was there (without
-  // releasing its surface: that is the caller's).
+  // releasing its surface: that is the caller's). A sprite found is changed
+  // through put, never in place, so its shape stays in step.
   void put(int number, Sprite sprite);
   // Forgets the sprite of `number`, if any; its surface is the caller's.
   void erase(int number);
@@ -58,6 +80,7 @@ class SpriteTable {
  private:
   static bool isFlat(int number) { return number >= 0 && number < kFlatNumbers; }
   std::vector<std::optional<Sprite>> flat_;
+  std::vector<SpriteShape> shapes_;  // of flat_, kept by put, erase and clear
   std::map<int, Sprite> others_;
 };
 

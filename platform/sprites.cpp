@@ -124,7 +124,7 @@ int loadSprite(runtime::SpriteTable& list, int number, const char* fileName, int
   sprite.width = sink.width();
   sprite.height = sink.height();
   sprite.surface = sink.take();
-  *list.find(number) = std::move(sprite);
+  list.put(number, std::move(sprite));  // moves only: nothing throws now
   return 1;
 }
 
@@ -179,22 +179,25 @@ bool clipToScreen(const runtime::State& s, int x, int y, int w, int h, platform:
 }  // namespace
 
 int BlitSprite(int number, int x, int y) {
-  // Called for every strip of every frame: the state is looked up once.
+  // Called for every strip of every frame: the state is looked up once, and
+  // only the sprite's shape is read unless its surface was lost.
   runtime::State& s = state();
-  runtime::Sprite* sprite = s.store ? s.store->sprites.find(number) : nullptr;
-  if (!sprite || !screenActive || !s.drawingTarget) return 0;
+  runtime::SpriteShape sprite;
+  const bool found = s.store && s.store->sprites.shapeOf(number, sprite);
+  if (!found || !screenActive || !s.drawingTarget) return 0;
   platform::Rect source;
   int targetX = 0;
   int targetY = 0;
-  if (!clipToScreen(s, x, y, sprite->width, sprite->height, source, targetX, targetY)) return 0;
+  if (!clipToScreen(s, x, y, sprite.width, sprite.height, source, targetX, targetY)) return 0;
   const SurfaceResult result =
-      s.device->blitFast(s.drawingTarget, targetX, targetY, sprite->surface, source);
+      s.device->blitFast(s.drawingTarget, targetX, targetY, sprite.surface, source);
   if (result == SurfaceResult::Lost) {
     // A picture comes back from its file; a grabbed sprite has none and keeps
     // its restored surface.
-    if (sprite->fromFile) {
-      const std::string fileName = sprite->fileName;
-      LoadSpriteFile(number, fileName.c_str(), sprite->mode);
+    const runtime::Sprite* lost = s.store->sprites.find(number);
+    if (lost && lost->fromFile) {
+      const std::string fileName = lost->fileName;
+      LoadSpriteFile(number, fileName.c_str(), lost->mode);
     }
     return 0;
   }

@@ -3,10 +3,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <numeric>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace soft {
@@ -80,6 +83,132 @@ std::vector<uint8_t> stereoOf(std::vector<uint8_t>&& pcm, uint32_t frames, int c
   return stereo;
 }
 
+// Puts the next chunk of a looping sound into a stream, wrapping from the
+// last frame to the first within it so the stream sees one continuous signal.
+struct LoopFeed {
+  const std::vector<uint8_t>* pcm;  // stereo
+  uint32_t frames;
+  uint32_t start;  // source frame the stream started at
+  uint32_t chunk;
+  uint64_t fed = 0;              // source frames put since then
+  std::vector<uint8_t> scratch;  // one chunk: a wrapped stretch
+
+  bool put(SDL_AudioStream* stream) {
+    uint32_t cursor = static_cast<uint32_t>((start + fed) % frames);
+    const uint8_t* data = &(*pcm)[size_t{cursor} * kFrameBytes];
+    if (frames - cursor < chunk) {
+      scratch.resize(size_t{chunk} * kFrameBytes);
+      for (uint32_t filled = 0; filled < chunk;) {
+        const uint32_t run = std::min(chunk - filled, frames - cursor);
+        std::memcpy(&scratch[size_t{filled} * kFrameBytes], &(*pcm)[size_t{cursor} * kFrameBytes],
+                    size_t{run} * kFrameBytes);
+        filled += run;
+        cursor = (cursor + run) % frames;
+      }
+      data = scratch.data();
+    }
+    if (SDL_AudioStreamPut(stream, data, static_cast<int>(chunk * kFrameBytes)) != 0) return false;
+    fed += chunk;
+    return true;
+  }
+};
+
+// A looping voice's stream output from its start up to the first period and
+// the frames that check it, resampled ahead on a thread of its own: the same
+// stream, fed the same chunks, gives the same samples wherever it runs, and
+// the voice that plays them does a copy's work from the first frame on. The
+// voice reads what is ready and waits only for what is not yet. Where no
+// thread can be had the voice resamples as it plays.
+class LoopRecorder {
+ public:
+  enum class Outcome { Running, Repeats, Differs, Failed };
+
+  // Throws std::bad_alloc or std::system_error when it can't be set going.
+  LoopRecorder(SDL_AudioStream* stream, LoopFeed feed, uint64_t period)
+      : stream_(stream),
+        feed_(std::move(feed)),
+        period_(period),
+        frames_(static_cast<size_t>(kReplayLead + period + kReplayCheck) * 2) {
+    thread_ = std::thread([this] { run(); });
+  }
+  ~LoopRecorder() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (stream_) SDL_FreeAudioStream(stream_);
+  }
+  LoopRecorder(const LoopRecorder&) = delete;
+  LoopRecorder& operator=(const LoopRecorder&) = delete;
+
+  uint64_t total() const { return frames_.size() / 2; }
+  // Waits until output frame `frame` is ready or the thread has ended; the
+  // frames ready then.
+  uint64_t waitFor(uint64_t frame) {
+    for (;;) {
+      const uint32_t seen = events_.load(std::memory_order_acquire);
+      const uint64_t ready = ready_.load(std::memory_order_acquire);
+      if (ready > frame || outcome() != Outcome::Running) return ready;
+      events_.wait(seen, std::memory_order_acquire);
+    }
+  }
+  // Waits for the thread to end and says how it ended.
+  Outcome finish() {
+    waitFor(total());
+    if (thread_.joinable()) thread_.join();
+    return outcome();
+  }
+  const int16_t* frame(uint64_t n) const { return &frames_[static_cast<size_t>(n) * 2]; }
+
+  // Once ended: the recording, and the stream and feed that go on past it.
+  std::vector<int16_t>& recording() { return frames_; }
+  SDL_AudioStream* takeStream() { return std::exchange(stream_, nullptr); }
+  const LoopFeed& feed() const { return feed_; }
+
+ private:
+  Outcome outcome() const { return outcome_.load(std::memory_order_acquire); }
+  void end(Outcome outcome) {
+    outcome_.store(outcome, std::memory_order_release);
+    signal();
+  }
+  // Wakes a voice waiting for frames or for the end.
+  void signal() {
+    events_.fetch_add(1, std::memory_order_release);
+    events_.notify_all();
+  }
+  void run();
+
+  SDL_AudioStream* stream_;
+  LoopFeed feed_;
+  const uint64_t period_;
+  std::vector<int16_t> frames_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<uint64_t> ready_{0};   // output frames recorded
+  std::atomic<uint32_t> events_{0};  // counts each block and the end
+  std::atomic<Outcome> outcome_{Outcome::Running};
+};
+
+void LoopRecorder::run() {
+  // Published in blocks: each wakes a waiting voice.
+  constexpr uint64_t kBlockFrames = 4096;
+  for (uint64_t done = 0; done < total();) {
+    if (stop_) return end(Outcome::Failed);
+    const uint64_t count = std::min(kBlockFrames, total() - done);
+    const auto bytes = static_cast<int>(count * kFrameBytes);
+    while (SDL_AudioStreamAvailable(stream_) < bytes) {
+      if (!feed_.put(stream_)) return end(Outcome::Failed);
+    }
+    if (SDL_AudioStreamGet(stream_, &frames_[static_cast<size_t>(done) * 2], bytes) != bytes) {
+      return end(Outcome::Failed);
+    }
+    done += count;
+    ready_.store(done, std::memory_order_release);
+    signal();
+  }
+  const auto lead = frames_.begin() + static_cast<ptrdiff_t>(2 * kReplayLead);
+  const auto again = lead + static_cast<ptrdiff_t>(2 * period_);
+  end(std::equal(again, frames_.end(), lead) ? Outcome::Repeats : Outcome::Differs);
+}
+
 }  // namespace
 
 // One sound: its PCM, where it plays from and the stream that resamples it.
@@ -96,7 +225,7 @@ class Voice {
         frequency_(clampFrequency(format.samplesPerSecond)) {
     restart(0);
     // A voice whose stream can't be had is not made at all.
-    if (frequency_ != 0 && !stream_) throw std::bad_alloc();
+    if (frequency_ != 0 && !stream_ && !recorder_) throw std::bad_alloc();
   }
   ~Voice() { freeStream(); }
   Voice(const Voice&) = delete;
@@ -114,12 +243,12 @@ class Voice {
   uint32_t heardPosition() const;
   void restart(uint32_t position);
   void freeStream();
+  void startRecorder();
   bool feed();
-  bool feedLooping();
   bool feedOnce();
   bool put(const uint8_t* data, uint32_t frames);
   void finish();
-  void record(const int16_t* out, size_t frames);
+  size_t pullRecorded(int16_t* out, size_t frames);
   size_t replay(int16_t* out, size_t frames);
 
   const uint32_t frames_;
@@ -131,17 +260,15 @@ class Voice {
   bool looping_ = false;
 
   SDL_AudioStream* stream_ = nullptr;
-  uint32_t chunk_ = 0;
-  std::vector<uint8_t> scratch_;  // one chunk: a wrapped stretch or silence
-  uint32_t start_ = 0;            // source frame the stream started at
-  uint64_t fed_ = 0;              // source frames put since then
-  uint64_t taken_ = 0;            // output frames taken since then
-  bool drained_ = false;          // a one-shot voice's last frame has been put
-  uint64_t limit_ = 0;            // once drained: output frames the voice has in all
+  LoopFeed feed_{&pcm_, 0, 0, 0, 0, {}};
+  uint64_t taken_ = 0;    // output frames taken since the stream started
+  bool drained_ = false;  // a one-shot voice's last frame has been put
+  uint64_t limit_ = 0;    // once drained: output frames the voice has in all
 
-  uint64_t period_ = 0;          // of a loop being recorded or replayed; 0: neither
-  bool replaying_ = false;       // the stream is gone and the recording plays
-  std::vector<int16_t> played_;  // the stream's output since it started
+  uint64_t period_ = 0;                     // of a loop being recorded or replayed; 0: neither
+  std::unique_ptr<LoopRecorder> recorder_;  // while the first period is recorded
+  bool replaying_ = false;                  // the stream is gone and the recording plays
+  std::vector<int16_t> played_;             // the recording: the lead and one period
 };
 
 void Voice::play(bool loop) {
@@ -162,21 +289,22 @@ void Voice::setFrequency(uint32_t framesPerSecond) {
 }
 
 uint32_t Voice::heardPosition() const {
-  if (frequency_ == 0) return start_;
-  const uint64_t position = start_ + taken_ * frequency_ / static_cast<uint64_t>(outRate_);
+  if (frequency_ == 0) return feed_.start;
+  const uint64_t position = feed_.start + taken_ * frequency_ / static_cast<uint64_t>(outRate_);
   if (looping_) return static_cast<uint32_t>(position % frames_);
   return static_cast<uint32_t>(std::min<uint64_t>(position, frames_));
 }
 
 void Voice::freeStream() {
+  recorder_.reset();
   if (stream_) SDL_FreeAudioStream(stream_);
   stream_ = nullptr;
 }
 
 void Voice::restart(uint32_t position) {
   freeStream();
-  start_ = position;
-  fed_ = taken_ = limit_ = 0;
+  feed_.start = position;
+  feed_.fed = taken_ = limit_ = 0;
   drained_ = false;
   replaying_ = false;
   std::vector<int16_t>().swap(played_);
@@ -184,55 +312,61 @@ void Voice::restart(uint32_t position) {
                 ? replayPeriod(frames_, frequency_, static_cast<uint32_t>(outRate_), replayLimit_)
                 : 0;
   if (frequency_ == 0) return;
-  chunk_ = chunkFrames(frequency_, static_cast<uint32_t>(outRate_));
+  feed_.frames = frames_;
+  feed_.chunk = chunkFrames(frequency_, static_cast<uint32_t>(outRate_));
   try {
-    scratch_.resize(size_t{chunk_} * kFrameBytes);
+    feed_.scratch.resize(size_t{feed_.chunk} * kFrameBytes);
   } catch (const std::bad_alloc&) {
     return;  // no stream: silent
   }
   stream_ =
       SDL_NewAudioStream(AUDIO_S16LSB, 2, static_cast<int>(frequency_), AUDIO_S16SYS, 2, outRate_);
+  if (stream_ && period_) startRecorder();
+}
+
+// The stream goes to a recorder. Without the memory or a thread for one the
+// voice keeps the stream and resamples as it plays, never replaying. A web
+// build without threads has none to start (and could not catch the failure).
+void Voice::startRecorder() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  period_ = 0;
+  return;
+#endif
+  try {
+    recorder_ = std::make_unique<LoopRecorder>(stream_, feed_, period_);
+    stream_ = nullptr;
+  } catch (const std::bad_alloc&) {
+    period_ = 0;
+  } catch (const std::system_error&) {
+    period_ = 0;
+  }
 }
 
 bool Voice::put(const uint8_t* data, uint32_t frames) {
   if (SDL_AudioStreamPut(stream_, data, static_cast<int>(frames * kFrameBytes)) != 0) return false;
-  fed_ += frames;
+  feed_.fed += frames;
   return true;
-}
-
-// Puts the next chunk, wrapping from the last frame to the first within it so
-// the stream sees one continuous signal.
-bool Voice::feedLooping() {
-  uint32_t cursor = static_cast<uint32_t>((start_ + fed_) % frames_);
-  if (frames_ - cursor >= chunk_) return put(&pcm_[cursor * kFrameBytes], chunk_);
-  for (uint32_t filled = 0; filled < chunk_;) {
-    const uint32_t run = std::min(chunk_ - filled, frames_ - cursor);
-    std::memcpy(&scratch_[filled * kFrameBytes], &pcm_[cursor * kFrameBytes], run * kFrameBytes);
-    filled += run;
-    cursor = (cursor + run) % frames_;
-  }
-  return put(scratch_.data(), chunk_);
 }
 
 // Puts the next chunk up to the end; at the end, a chunk of silence pushes the
 // resampler's look-ahead through and the flush drains the rest. The output
 // is cut where the PCM ends (rounded up to a whole output frame).
 bool Voice::feedOnce() {
-  const uint64_t next = start_ + fed_;
+  const uint64_t next = feed_.start + feed_.fed;
   if (next < frames_) {
-    const uint32_t run = static_cast<uint32_t>(std::min<uint64_t>(chunk_, frames_ - next));
+    const uint32_t run = static_cast<uint32_t>(std::min<uint64_t>(feed_.chunk, frames_ - next));
     return put(&pcm_[next * kFrameBytes], run);
   }
-  const uint64_t sourceFrames = fed_;
-  std::fill(scratch_.begin(), scratch_.end(), 0);
-  const bool ok = put(scratch_.data(), chunk_) && SDL_AudioStreamFlush(stream_) == 0;
+  const uint64_t sourceFrames = feed_.fed;
+  std::fill(feed_.scratch.begin(), feed_.scratch.end(), 0);
+  const bool ok = put(feed_.scratch.data(), feed_.chunk) && SDL_AudioStreamFlush(stream_) == 0;
   limit_ = (sourceFrames * static_cast<uint64_t>(outRate_) + frequency_ - 1) / frequency_;
   drained_ = true;
   return ok;
 }
 
 bool Voice::feed() {
-  return looping_ ? feedLooping() : feedOnce();
+  return looping_ ? feed_.put(stream_) : feedOnce();
 }
 
 // Played to the end: stopped, and back at the first frame for the next play.
@@ -241,31 +375,46 @@ void Voice::finish() {
   restart(0);
 }
 
-// Keeps the stream's output until the recording holds a whole period and the
-// frames to check it by; then either replays it from now on, or gives up.
-void Voice::record(const int16_t* out, size_t frames) {
-  const uint64_t wanted = kReplayLead + period_ + kReplayCheck;
-  const auto kept = static_cast<size_t>(std::min<uint64_t>(frames, wanted - played_.size() / 2));
-  try {
-    if (played_.empty()) played_.reserve(static_cast<size_t>(wanted) * 2);
-    played_.insert(played_.end(), out, out + 2 * kept);
-  } catch (const std::bad_alloc&) {
-    // Without the memory the voice simply goes on resampling.
-    period_ = 0;
-    std::vector<int16_t>().swap(played_);
-    return;
+// Output frames from the recorder while it records: frame n of the stream is
+// frame n of the recording. At the first period's end the voice waits for the
+// check: a recording that repeats is replayed from then on; one that differs
+// is played to its end and the recorder's stream, which carries on from
+// there, then plays on. A recorder that failed ends the voice where its
+// frames end, as a stream that failed would.
+size_t Voice::pullRecorded(int16_t* out, size_t frames) {
+  size_t done = 0;
+  while (done < frames) {
+    const uint64_t ready = recorder_->waitFor(taken_);
+    uint64_t until = std::min(ready, kReplayLead + period_);
+    if (taken_ >= until) {
+      const LoopRecorder::Outcome outcome = recorder_->finish();
+      if (outcome == LoopRecorder::Outcome::Repeats) {
+        played_ = std::move(recorder_->recording());
+        played_.resize(static_cast<size_t>(kReplayLead + period_) * 2);
+        replaying_ = true;
+        recorder_.reset();
+        return done;
+      }
+      until = outcome == LoopRecorder::Outcome::Differs ? recorder_->total() : ready;
+      if (taken_ >= until) {
+        if (outcome == LoopRecorder::Outcome::Differs) {
+          stream_ = recorder_->takeStream();
+          feed_.fed = recorder_->feed().fed;
+          period_ = 0;
+          recorder_.reset();
+        } else {
+          recorder_.reset();
+          finish();
+        }
+        return done;
+      }
+    }
+    const auto run = static_cast<size_t>(std::min<uint64_t>(frames - done, until - taken_));
+    std::memcpy(out + 2 * done, recorder_->frame(taken_), run * kFrameBytes);
+    done += run;
+    taken_ += run;
   }
-  if (played_.size() / 2 < wanted) return;
-  const auto lead = played_.begin() + static_cast<ptrdiff_t>(2 * kReplayLead);
-  const auto again = lead + static_cast<ptrdiff_t>(2 * period_);
-  if (std::equal(again, played_.end(), lead)) {
-    played_.resize(static_cast<size_t>(kReplayLead + period_) * 2);
-    replaying_ = true;
-    freeStream();
-  } else {
-    period_ = 0;
-    std::vector<int16_t>().swap(played_);
-  }
+  return done;
 }
 
 // The next `frames` frames from the recording: output frame n of the stream
@@ -287,13 +436,17 @@ size_t Voice::replay(int16_t* out, size_t frames) {
 // Up to `frames` output frames of this voice; fewer once it has ended.
 size_t Voice::pull(int16_t* out, size_t frames) {
   if (!playing_) return 0;
-  if (replaying_) return replay(out, frames);
-  if (!stream_) return 0;
+  size_t done = recorder_ ? pullRecorded(out, frames) : 0;
+  if (!playing_ || done == frames) return done;
+  if (replaying_) return done + replay(out + 2 * done, frames - done);
+  if (!stream_) return done;
+  out += 2 * done;
+  frames -= done;
   const auto wanted = static_cast<int>(frames * kFrameBytes);
   while (!drained_ && SDL_AudioStreamAvailable(stream_) < wanted) {
     if (!feed()) {
       finish();
-      return 0;
+      return done;
     }
   }
   size_t count = frames;
@@ -302,9 +455,8 @@ size_t Voice::pull(int16_t* out, size_t frames) {
       count ? SDL_AudioStreamGet(stream_, out, static_cast<int>(count * kFrameBytes)) : 0;
   const size_t gotFrames = got > 0 ? static_cast<size_t>(got) / kFrameBytes : 0;
   taken_ += gotFrames;
-  if (period_) record(out, gotFrames);
   if (drained_ && (taken_ >= limit_ || gotFrames < count)) finish();
-  return gotFrames;
+  return done + gotFrames;
 }
 
 Mixer::Mixer(int outputRate, size_t replayLimit)

@@ -156,11 +156,17 @@ SurfaceResult SoftDevice::blitFast(platform::Surface* target, int x, int y,
       !insideSurface(to, x, y, source.width, source.height)) {
     return SurfaceResult::Failed;
   }
-  for (int row = 0; row < source.height; ++row) {
-    const uint32_t* in =
-        from.pixels.data() + static_cast<size_t>(source.y + row) * from.width + source.x;
-    uint32_t* out = to.pixels.data() + static_cast<size_t>(y + row) * to.width + x;
-    std::memmove(out, in, static_cast<size_t>(source.width) * sizeof(uint32_t));
+  const uint32_t* in = from.pixels.data() + static_cast<size_t>(source.y) * from.width + source.x;
+  uint32_t* out = to.pixels.data() + static_cast<size_t>(y) * to.width + x;
+  const size_t rowBytes = static_cast<size_t>(source.width) * sizeof(uint32_t);
+  // Rows of two surfaces never overlap; within one surface they may.
+  const bool apart = &to != &from;
+  for (int row = 0; row < source.height; ++row, in += from.width, out += to.width) {
+    if (apart) {
+      std::memcpy(out, in, rowBytes);
+    } else {
+      std::memmove(out, in, rowBytes);
+    }
   }
   return SurfaceResult::Ok;
 }
