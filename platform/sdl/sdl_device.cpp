@@ -182,7 +182,7 @@ void SdlDevice::showWindowMaximised() {
 void SdlDevice::hideWindow() {
   if (window_) SDL_HideWindow(window_);
   windowVisible_ = false;
-  keyboardAcquired_ = false;
+  keyboard_.unacquire();
 }
 
 void SdlDevice::showCursor(bool visible) {
@@ -233,7 +233,7 @@ void SdlDevice::loseForeground() {
   // restored and the keyboard acquired again before they work. A window
   // keeps its surfaces.
   if (fullScreen_) loseSurfaces();
-  keyboardAcquired_ = false;
+  keyboard_.unacquire();
 }
 
 bool SdlDevice::focused() const {
@@ -383,32 +383,28 @@ void SdlDevice::present() {
 // --- input ---
 
 bool SdlDevice::createInput() {
-  inputMade_ = SDL_WasInit(SDL_INIT_VIDEO) != 0;
-  return inputMade_;
+  return keyboard_.makeInput(SDL_WasInit(SDL_INIT_VIDEO) != 0);
 }
 
 bool SdlDevice::createKeyboard() {
-  keyboardMade_ = inputMade_;
-  return keyboardMade_;
+  return keyboard_.makeKeyboard();
 }
 
 void SdlDevice::releaseKeyboard() {
-  keyboardMade_ = keyboardCooperative_ = keyboardAcquired_ = false;
+  keyboard_.releaseKeyboard();
 }
 
 bool SdlDevice::setKeyboardCooperation() {
-  keyboardCooperative_ = keyboardMade_ && window_;
-  return keyboardCooperative_;
+  return keyboard_.cooperate(window_ != nullptr);
 }
 
+// In front: the window has the keyboard focus.
 bool SdlDevice::acquireKeyboard() {
-  // A foreground keyboard: only while the window has the keyboard focus.
-  keyboardAcquired_ = keyboardCooperative_ && focused();
-  return keyboardAcquired_;
+  return keyboard_.acquire(focused());
 }
 
 bool SdlDevice::readKeyboard(uint8_t state[256]) {
-  if (!keyboardAcquired_) return false;
+  if (!keyboard_.acquired()) return false;
   int count = 0;
   const Uint8* keys = SDL_GetKeyboardState(&count);
   keyboardSnapshot(keys, count, state);

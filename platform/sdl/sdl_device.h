@@ -41,6 +41,7 @@
 #include "platform/sdl/display_server.h"
 #include "platform/sdl/end_signals.h"
 #include "platform/sdl/presenter.h"
+#include "platform/soft/polled_keyboard.h"
 #include "platform/soft/soft_device.h"
 
 namespace sdl {
@@ -82,14 +83,14 @@ class SdlDevice : public soft::SoftDevice {
   void waitForVerticalBlank() override { pacer_.waitForTick(); }
 
   bool createInput() override;
-  void releaseInput() override { inputMade_ = false; }
+  void releaseInput() override { keyboard_.releaseInput(); }
   bool createKeyboard() override;
   void releaseKeyboard() override;
   bool setKeyboardCooperation() override;
   bool acquireKeyboard() override;
-  void unacquireKeyboard() override { keyboardAcquired_ = false; }
+  void unacquireKeyboard() override { keyboard_.unacquire(); }
   bool readKeyboard(uint8_t state[256]) override;
-  bool createMouse() override { return inputMade_; }
+  bool createMouse() override { return keyboard_.inputMade(); }
   void unacquireMouse() override;
   void releaseMouse() override {}
   void releaseCursorClip() override;
@@ -136,10 +137,7 @@ class SdlDevice : public soft::SoftDevice {
   SDL_Rect windowed_{0, 0, 0, 0};  // the window's place before it went full screen
   int modeWidth_ = 0;
   int modeHeight_ = 0;
-  bool inputMade_ = false;
-  bool keyboardMade_ = false;
-  bool keyboardCooperative_ = false;
-  bool keyboardAcquired_ = false;
+  soft::PolledKeyboard keyboard_;
 };
 
 }  // namespace sdl

@@ -58,7 +58,7 @@ bool WebDevice::placeWindow(const char* title, int width, int height) {
 
 void WebDevice::hideWindow() {
   windowShown_ = false;
-  keyboardAcquired_ = false;
+  keyboard_.unacquire();
 }
 
 void WebDevice::showCursor(bool visible) {
@@ -96,7 +96,7 @@ void WebDevice::setActive(bool active) {
     // be restored and the keyboard acquired again before they work (the page
     // lets go of the keys held).
     if (exclusive_) loseSurfaces();
-    keyboardAcquired_ = false;
+    keyboard_.unacquire();
   }
   if (windowShown_ && onActivate_) onActivate_(active);
 }
@@ -151,32 +151,28 @@ void WebDevice::present() {
 // --- input ---
 
 bool WebDevice::createInput() {
-  inputMade_ = windowMade_;
-  return inputMade_;
+  return keyboard_.makeInput(windowMade_);
 }
 
 bool WebDevice::createKeyboard() {
-  keyboardMade_ = inputMade_;
-  return keyboardMade_;
+  return keyboard_.makeKeyboard();
 }
 
 void WebDevice::releaseKeyboard() {
-  keyboardMade_ = keyboardCooperative_ = keyboardAcquired_ = false;
+  keyboard_.releaseKeyboard();
 }
 
 bool WebDevice::setKeyboardCooperation() {
-  keyboardCooperative_ = keyboardMade_ && windowMade_;
-  return keyboardCooperative_;
+  return keyboard_.cooperate(windowMade_);
 }
 
+// In front: the page is active.
 bool WebDevice::acquireKeyboard() {
-  // A foreground keyboard: only while the page is active.
-  keyboardAcquired_ = keyboardCooperative_ && active();
-  return keyboardAcquired_;
+  return keyboard_.acquire(active());
 }
 
 bool WebDevice::readKeyboard(uint8_t state[256]) {
-  if (!keyboardAcquired_) return false;
+  if (!keyboard_.acquired()) return false;
   readPageKeys(state);
   if (stopping_) state[platform::kScanCodeEscape] = platform::kKeyDown;
   return true;

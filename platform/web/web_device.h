@@ -27,6 +27,7 @@
 
 #include <vector>
 
+#include "platform/soft/polled_keyboard.h"
 #include "platform/soft/soft_device.h"
 #include "platform/web/page_pacer.h"
 
@@ -56,14 +57,14 @@ class WebDevice : public soft::SoftDevice {
   bool createFlippingChain() override;
 
   bool createInput() override;
-  void releaseInput() override { inputMade_ = false; }
+  void releaseInput() override { keyboard_.releaseInput(); }
   bool createKeyboard() override;
   void releaseKeyboard() override;
   bool setKeyboardCooperation() override;
   bool acquireKeyboard() override;
-  void unacquireKeyboard() override { keyboardAcquired_ = false; }
+  void unacquireKeyboard() override { keyboard_.unacquire(); }
   bool readKeyboard(uint8_t state[256]) override;
-  bool createMouse() override { return inputMade_; }
+  bool createMouse() override { return keyboard_.inputMade(); }
   void unacquireMouse() override {}
   void releaseMouse() override {}
   void releaseCursorClip() override {}
@@ -95,10 +96,7 @@ class WebDevice : public soft::SoftDevice {
   bool exclusive_ = false;
   int modeWidth_ = 0;
   int modeHeight_ = 0;
-  bool inputMade_ = false;
-  bool keyboardMade_ = false;
-  bool keyboardCooperative_ = false;
-  bool keyboardAcquired_ = false;
+  soft::PolledKeyboard keyboard_;
   bool soundOpen_ = false;
   bool stopping_ = false;
 };
