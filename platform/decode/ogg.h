@@ -30,18 +30,19 @@ int64_t wholeStream(int64_t statedSamplesPerChannel, int channels);
 // a 32-bit signed count holds).
 constexpr int64_t kMaxPcmBytes = 0x7ffffffc;
 
-// Nor more than 64 MiB of PCM, or 64 bytes of it per byte of the file where
+// Nor more than 32 MiB of PCM, or 64 bytes of it per byte of the file where
 // that is more: past it the tune is cut. Made with libvorbisenc at 8 to 48
 // kHz and its lowest qualities, music decodes to at most 37 bytes of PCM per
 // byte of file (48 kHz stereo, 23 for mono), so the ratio cuts only what is
 // mostly silence, a steady tone or noise: a noise floor of one bit decodes
 // to 134, a pure tone to 110 (44.1 kHz mono), digital silence, in packets of
 // a byte or two, to 1,700 for a minute (mostly headers) and more the longer
-// it lasts. Those rely on the fixed 64 MiB, which hold 25 minutes of 22050 Hz
-// mono, or the first half of 12 minutes of 44.1 kHz stereo. Forged one-byte
-// packets of the largest blocks decode to 3,900 bytes a byte: 552 KB made
-// 2 GiB.
-constexpr int64_t kMinPcmCapBytes = int64_t{64} << 20;
+// it lasts. Those rely on the fixed 32 MiB, which hold 12 min 40.9 s of
+// 22050 Hz mono, or the first half of 6 minutes of 44.1 kHz stereo: the
+// sound beside two pictures filling their 240 MiB budget keeps the whole
+// start-up under 300 MB. Forged one-byte packets of the largest blocks
+// decode to 3,900 bytes a byte: 552 KB made 2 GiB.
+constexpr int64_t kMinPcmCapBytes = int64_t{32} << 20;
 constexpr int64_t kPcmBytesPerFileByte = 64;
 int64_t pcmCap(size_t fileBytes);
 

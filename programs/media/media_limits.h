@@ -16,7 +16,7 @@ namespace media {
 
 // The longest tune written: what the intro's tune loader keeps of any file
 // at the least (decode::kMinPcmCapBytes of decoded sound; more of larger
-// files), 33 554 432 samples of 22050 Hz mono (25 min 21.7 s). So a
+// files), 16 777 216 samples of 22050 Hz mono (12 min 40.9 s). So a
 // converted tune is heard whole however well it compresses; hours more
 // would cost minutes of encoding.
 constexpr int64_t kMostTuneSamples = decode::kMinPcmCapBytes / (2 * kShowTuneChannels);

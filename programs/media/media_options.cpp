@@ -150,7 +150,7 @@ const char* mediaHelp() {
          "The intro shows columns 0-499 and rows 0-599 of each picture and plays\n"
          "any tune at 11025 stereo frames a second. A file that already suits it\n"
          "is copied unchanged. A picture of more than 120 megapixels is refused; a\n"
-         "tune longer than the intro keeps (25 min 21.7 s) is cut there.\n";
+         "tune longer than the intro keeps (12 min 40.9 s) is cut there.\n";
 }
 
 }  // namespace media

@@ -18,7 +18,7 @@ namespace media_test {
 namespace {
 
 constexpr double kTone = 441;
-const char* const kCutNote = "longer than the 25 min 21.7 s the intro keeps of a tune";
+const char* const kCutNote = "longer than the 12 min 40.9 s the intro keeps of a tune";
 
 decode::DecodedTune decodedMusic() {
   const std::vector<uint8_t> music = readBytes("music.ogg");
@@ -61,7 +61,7 @@ TEST_P(TuneLength, NeverPastTheLongestTheIntroKeeps) {
   ASSERT_EQ(run.status, 0) << run.errors;
   if (c.cut) {
     EXPECT_EQ(run.errors, "drifnox-media: " + input + ": " + kCutNote +
-                              "; only its first 25 min 21.7 s are written\n");
+                              "; only its first 12 min 40.9 s are written\n");
   } else {
     EXPECT_EQ(run.errors, "");
   }
