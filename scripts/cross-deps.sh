@@ -200,6 +200,16 @@ fetch_source() {
   echo "$version"
 }
 
+# fetch_source under a lock on DIR: the Windows and web builds may run at once
+# (make test starts the web libraries beside the release build), and share
+# the source lists and the fetched sources.
+fetch_locked() {
+  (
+    flock 9
+    fetch_source "$1"
+  ) 9>"$deps/.fetch.lock"
+}
+
 # Unpacks NAME's upstream tarball for VERSION into a fresh directory, applies
 # the Debian patch series when the Debian tarball is there, and prints the
 # directory.
@@ -262,7 +272,7 @@ case "$target" in
     export NODE_OPTIONS="--no-experimental-fetch${NODE_OPTIONS:+ $NODE_OPTIONS}"
     ;;
 esac
-for tool in "${needed[@]}" tar patch make cmake autoreconf libtoolize pkg-config apt-get; do
+for tool in "${needed[@]}" tar patch make cmake autoreconf libtoolize pkg-config apt-get flock; do
   command -v "$tool" >/dev/null || die "$tool is missing"
 done
 
@@ -347,7 +357,7 @@ built_version() { [ -f "$stamp" ] && cut -d ' ' -f 1 "$stamp" || true; }
 for name in "${packages[@]}"; do
   stamp=$prefix/.built-$name
   [ "$(built_version)" = "$(pinned_version "$name")" ] && continue
-  version=$(fetch_source "$name")
+  version=$(fetch_locked "$name")
   [ "$(built_version)" = "$version" ] && continue
   log "building $name $version for $target"
   rm -f "$logs/$name.log" "$stamp"
