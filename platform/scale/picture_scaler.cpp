@@ -1,7 +1,6 @@
 #include "platform/scale/picture_scaler.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/scale/row_writes.h"
 
@@ -68,9 +67,7 @@ void PictureScaler::prepareColumns(const std::vector<Taps>& columns) {
 
 void PictureScaler::scaleRow(const uint32_t* source, uint32_t* target) const {
   switch (columns_) {
-    case Columns::Same:
-      std::memcpy(target, source, width_ * sizeof(uint32_t));
-      return;
+    case Columns::Same:  // repeat_ is 1; scaledRow serves the source row itself
     case Columns::Repeated:
       for (int x = 0; x < sourceWidth_; ++x) std::fill_n(target + x * repeat_, repeat_, source[x]);
       return;
@@ -87,6 +84,8 @@ void PictureScaler::scaleRow(const uint32_t* source, uint32_t* target) const {
 }
 
 const uint32_t* PictureScaler::scaledRow(const uint32_t* source, int sourcePitch, int row) {
+  // At the source's width the source row itself serves.
+  if (columns_ == Columns::Same) return source + int64_t{row} * sourcePitch;
   Slot& slot = slots_[static_cast<size_t>(row) % slots_.size()];
   if (slot.source != row) {
     scaleRow(source + int64_t{row} * sourcePitch, slot.pixels.data());
