@@ -17,8 +17,24 @@
 #    --scale integer, the runs interleaved twice: target 12 % of a core for
 #    the default; the named software renderer against the default, target
 #    1.0x; frames per second from the probe.
+# --cpu measures the CPU use alone. With a BASELINE_BUILD_DIR (another
+# build's tree, e.g. of the commit before a change) each CPU run of this
+# build is followed by the same run of the baseline's drifnox, ROUNDS times
+# (default 2), and each configuration prints its ratio to the baseline.
 repo=$(cd "$(dirname "$0")/.." && pwd)
+cpu_only=
+if [ "${1:-}" = --cpu ]; then
+  cpu_only=1
+  shift
+fi
 build=$(cd "${1:-$repo/build/release}" && pwd)
+baseline=
+if [ -n "${2:-}" ]; then
+  baseline_bin=$(sed -n 's/^DRIFNOX_BIN_DIR:[A-Z]*=//p' "$(cd "$2" && pwd)/CMakeCache.txt")
+  baseline=$baseline_bin/drifnox
+  [ -x "$baseline" ] || { echo "no $baseline: build the baseline tree first" >&2; exit 1; }
+fi
+readonly kRounds=${ROUNDS:-2}
 bin=$(sed -n 's/^DRIFNOX_BIN_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
 probe="$build/bench/libdrifnox-present-probe.so"
 # shellcheck source=tests/e2e/lib.sh

@@ -1,21 +1,6 @@
 #include "programs/capture/sharp_scaler.h"
 
-#include "platform/pixel.h"
-
 namespace capture {
-namespace {
-
-template <bool kRedHigh>
-void unpackRow(const uint32_t* pixels, int count, uint8_t* out) {
-  for (int x = 0; x < count; ++x) {
-    const platform::Rgb c = platform::unpackPixel(pixels[x], kRedHigh);
-    out[3 * x] = c.red;
-    out[3 * x + 1] = c.green;
-    out[3 * x + 2] = c.blue;
-  }
-}
-
-}  // namespace
 
 SharpScaler::SharpScaler(int sourceWidth, int sourceHeight, int width, int height)
     : picture_(
@@ -42,11 +27,7 @@ void SharpScaler::scale(const headless::Image& in, RgbFrame& out, Scratch& scrat
     const uint32_t* row = scratch.picture.data() + static_cast<size_t>(y) * picture_.width;
     uint8_t* target =
         out.rgb.data() + (static_cast<size_t>(picture_.y + y) * layout_.width + picture_.x) * 3;
-    if (in.redHigh) {
-      unpackRow<true>(row, picture_.width, target);
-    } else {
-      unpackRow<false>(row, picture_.width, target);
-    }
+    unpackRgb(row, static_cast<size_t>(picture_.width), in.redHigh, target);
   }
 }
 
