@@ -108,7 +108,7 @@ void PictureScaler::writeRow(const uint32_t* source, int sourcePitch, const Taps
       for (size_t t = 0; t < row.weights.size(); ++t) {
         filtered_[t] = scaledRow(source, sourcePitch, row.first + static_cast<int>(t));
       }
-      filterRows(filtered_.data(), row.weights.data(), row.weights.size(), out, width_);
+      filterRows(filtered_.data(), row.weights.data(), row.weights.size(), out, width_, sums_);
       return;
   }
 }

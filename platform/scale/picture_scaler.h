@@ -51,6 +51,7 @@ class PictureScaler {
   };
   std::vector<Slot> slots_;
   std::vector<const uint32_t*> filtered_;  // the rows of one N-tap output row
+  std::vector<uint16_t> sums_;
 };
 
 }  // namespace scale

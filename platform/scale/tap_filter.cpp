@@ -39,17 +39,19 @@ void ColumnFilter::run(const uint32_t* source, uint32_t* out) const {
   }
 }
 
+// Tap by tap over the whole row, in 16 bits (the sums stay below
+// 255 * 256 + 128), so the loops vectorise.
 void filterRows(const uint32_t* const* rows, const int* weights, size_t count, uint32_t* out,
-                size_t width) {
-  auto* bytes = reinterpret_cast<uint8_t*>(out);
-  for (size_t i = 0; i < width * 4; ++i) {
-    uint32_t sum = 128;
-    for (size_t t = 0; t < count; ++t) {
-      sum += uint32_t{reinterpret_cast<const uint8_t*>(rows[t])[i]} *
-             static_cast<uint32_t>(weights[t]);
-    }
-    bytes[i] = static_cast<uint8_t>(sum >> 8);
+                size_t width, std::vector<uint16_t>& sums) {
+  const size_t bytes = width * 4;
+  sums.assign(bytes, 128);
+  for (size_t t = 0; t < count; ++t) {
+    const auto* row = reinterpret_cast<const uint8_t*>(rows[t]);
+    const auto weight = static_cast<uint16_t>(weights[t]);
+    for (size_t i = 0; i < bytes; ++i) sums[i] = static_cast<uint16_t>(sums[i] + row[i] * weight);
   }
+  auto* target = reinterpret_cast<uint8_t*>(out);
+  for (size_t i = 0; i < bytes; ++i) target[i] = static_cast<uint8_t>(sums[i] >> 8);
 }
 
 }  // namespace scale

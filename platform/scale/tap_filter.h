@@ -27,8 +27,8 @@ class ColumnFilter {
 };
 
 // out[x] = (sum over t of rows[t][x] * weights[t] + 128) / 256 per byte, for
-// `width` pixels, the weights summing to 256.
+// `width` pixels, the weights summing to 256; `sums` is working memory.
 void filterRows(const uint32_t* const* rows, const int* weights, size_t count, uint32_t* out,
-                size_t width);
+                size_t width, std::vector<uint16_t>& sums);
 
 }  // namespace scale
