@@ -1,41 +1,25 @@
 #include "platform/scale/tap_filter.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace scale {
 
-// Every output pixel gets the same number of taps, `first` moved back at the
-// row's far end so that each stays inside it.
+// Every output pixel gets the same, even number of taps (the kernels take
+// them two by two), `first` moved back at the row's far end so that each
+// stays inside it.
 void ColumnFilter::prepare(const std::vector<Taps>& columns, int sourceWidth) {
   count_ = 1;
   for (const Taps& taps : columns) count_ = std::max(count_, static_cast<int>(taps.weights.size()));
-  count_ = std::min(count_, sourceWidth);
+  count_ = std::min(count_ + count_ % 2, sourceWidth);
   first_.resize(columns.size());
-  weights_.assign(columns.size() * count_, 0);
+  weights_.assign(columns.size() * count_ * 4, 0);
   for (size_t x = 0; x < columns.size(); ++x) {
     const int first = std::min(columns[x].first, sourceWidth - count_);
     first_[x] = first;
     for (size_t t = 0; t < columns[x].weights.size(); ++t) {
-      weights_[x * count_ + (columns[x].first - first) + t] =
-          static_cast<uint16_t>(columns[x].weights[t]);
+      std::fill_n(&weights_[4 * (x * count_ + (columns[x].first - first) + t)], 4,
+                  static_cast<uint16_t>(columns[x].weights[t]));
     }
-  }
-}
-
-// The sums stay below 255 * 256 + 128, so 32 bits hold them with room.
-void ColumnFilter::run(const uint32_t* source, uint32_t* out) const {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(source);
-  for (size_t x = 0; x < first_.size(); ++x) {
-    const uint8_t* pixels = bytes + 4 * static_cast<size_t>(first_[x]);
-    const uint16_t* weight = &weights_[x * count_];
-    uint32_t sums[4] = {128, 128, 128, 128};
-    for (int t = 0; t < count_; ++t) {
-      for (int c = 0; c < 4; ++c) sums[c] += uint32_t{pixels[4 * t + c]} * weight[t];
-    }
-    uint8_t filtered[4];
-    for (int c = 0; c < 4; ++c) filtered[c] = static_cast<uint8_t>(sums[c] >> 8);
-    std::memcpy(&out[x], filtered, sizeof filtered);
   }
 }
 

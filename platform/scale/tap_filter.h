@@ -17,13 +17,14 @@ class ColumnFilter {
  public:
   void prepare(const std::vector<Taps>& columns, int sourceWidth);
   // out[x] = (sum over t of source[first[x] + t] * weight[x][t] + 128) / 256
-  // per byte, for every x.
+  // per byte, for every x. Written for SSE2 on x86-64 (tap_filter_sse2.cpp)
+  // and in plain C++ elsewhere (tap_filter_portable.cpp).
   void run(const uint32_t* source, uint32_t* out) const;
 
  private:
   int count_ = 1;  // taps per output pixel, zero weights padding the shorter
   std::vector<int32_t> first_;
-  std::vector<uint16_t> weights_;  // count_ per output pixel
+  std::vector<uint16_t> weights_;  // count_ per output pixel, each four times
 };
 
 // out[x] = (sum over t of rows[t][x] * weights[t] + 128) / 256 per byte, for
