@@ -4,9 +4,9 @@
 
 namespace scale {
 
-// Every output pixel gets the same, even number of taps (the kernels take
-// them two by two), `first` moved back at the row's far end so that each
-// stays inside it.
+// Every output pixel gets the same number of taps, even where the row is
+// wide enough (the SSE2 kernel takes them two by two), `first` moved back at
+// the row's far end so that each stays inside it.
 void ColumnFilter::prepare(const std::vector<Taps>& columns, int sourceWidth) {
   count_ = 1;
   for (const Taps& taps : columns) count_ = std::max(count_, static_cast<int>(taps.weights.size()));
