@@ -20,7 +20,8 @@
 # --cpu measures the CPU use alone. With a BASELINE_BUILD_DIR (another
 # build's tree, e.g. of the commit before a change) each CPU run of this
 # build is followed by the same run of the baseline's drifnox, ROUNDS times
-# (default 2), and each configuration prints its ratio to the baseline.
+# (default 2), and each configuration prints its ratio to the baseline;
+# CONFIGURATIONS="default nearest" (say) measures only those.
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cpu_only=
 if [ "${1:-}" = --cpu ]; then
@@ -134,7 +135,7 @@ cpu_of_configuration() {
 
 XVFB_SCREEN=1920x1080 start_xvfb
 declare -A cpu fps base
-configurations=(default software nearest integer)
+configurations=(${CONFIGURATIONS:-default software nearest integer})
 for round in $(seq 1 "$kRounds"); do
   for name in "${configurations[@]}"; do
     read -r c f < <(cpu_of_configuration "$name")

@@ -34,9 +34,19 @@ void PictureScaler::prepare(int sourceWidth, int sourceHeight, const PictureLayo
   sourceWidth_ = sourceWidth;
   sourceHeight_ = sourceHeight;
   prepareColumns(layoutTaps(sourceWidth, layout.width, layout));
-  rows_ = layoutTaps(sourceHeight, layout.height, layout);
-  slots_.assign(std::max<size_t>(2, mostTaps(rows_)), Slot{-1, std::vector<uint32_t>(width_)});
+  const std::vector<Taps> rows = layoutTaps(sourceHeight, layout.height, layout);
+  prepareRows(rows);
+  slots_.assign(std::max<size_t>(2, mostTaps(rows)), Slot{-1, std::vector<uint32_t>(width_)});
   filtered_.resize(slots_.size());
+}
+
+void PictureScaler::prepareRows(const std::vector<Taps>& rows) {
+  rows_.clear();
+  rowWeights_.clear();
+  for (const Taps& taps : rows) {
+    rows_.push_back({taps.first, static_cast<int>(taps.weights.size()), rowWeights_.size()});
+    rowWeights_.insert(rowWeights_.end(), taps.weights.begin(), taps.weights.end());
+  }
 }
 
 void PictureScaler::prepareColumns(const std::vector<Taps>& columns) {
@@ -94,21 +104,22 @@ const uint32_t* PictureScaler::scaledRow(const uint32_t* source, int sourcePitch
   return slot.pixels.data();
 }
 
-void PictureScaler::writeRow(const uint32_t* source, int sourcePitch, const Taps& row,
+void PictureScaler::writeRow(const uint32_t* source, int sourcePitch, const Row& row,
                              uint32_t* out) {
   const uint32_t* first = scaledRow(source, sourcePitch, row.first);
-  switch (row.weights.size()) {
+  const int* weights = &rowWeights_[row.offset];
+  switch (row.count) {
     case 1:
       writeCopy(out, first, width_);
       return;
     case 2:
-      writeBlend(out, first, scaledRow(source, sourcePitch, row.first + 1), row.weights[1], width_);
+      writeBlend(out, first, scaledRow(source, sourcePitch, row.first + 1), weights[1], width_);
       return;
     default:
-      for (size_t t = 0; t < row.weights.size(); ++t) {
-        filtered_[t] = scaledRow(source, sourcePitch, row.first + static_cast<int>(t));
+      for (int t = 0; t < row.count; ++t) {
+        filtered_[t] = scaledRow(source, sourcePitch, row.first + t);
       }
-      filterRows(filtered_.data(), row.weights.data(), row.weights.size(), out, width_, sums_);
+      filterRows(filtered_.data(), weights, static_cast<size_t>(row.count), out, width_, sums_);
       return;
   }
 }

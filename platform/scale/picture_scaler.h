@@ -30,12 +30,21 @@ class PictureScaler {
   void prepareColumns(const std::vector<Taps>& columns);
   void scaleRow(const uint32_t* source, uint32_t* target) const;
   const uint32_t* scaledRow(const uint32_t* source, int sourcePitch, int row);
-  void writeRow(const uint32_t* source, int sourcePitch, const Taps& row, uint32_t* out);
+  // One output row's taps, its weights at rowWeights_[offset] on: kept in
+  // two flat arrays, read in order each frame, not one allocation a row.
+  struct Row {
+    int first = 0;
+    int count = 1;
+    size_t offset = 0;
+  };
+  void prepareRows(const std::vector<Taps>& rows);
+  void writeRow(const uint32_t* source, int sourcePitch, const Row& row, uint32_t* out);
 
   int sourceWidth_ = 0;
   int sourceHeight_ = 0;
   size_t width_ = 0;
-  std::vector<Taps> rows_;
+  std::vector<Row> rows_;
+  std::vector<int> rowWeights_;
   std::vector<int> firstColumn_;
   ColumnBlend columnBlend_;
   ColumnFilter columnFilter_;
