@@ -26,12 +26,12 @@ std::vector<uint32_t> noise(size_t pixels) {
   return image;
 }
 
-void BM_Scale(benchmark::State& state, sdl::ScaleMode mode) {
-  const sdl::PictureLayout layout =
-      sdl::layoutPicture(mode, kScreenWidth, kScreenHeight, kWidth, kHeight);
+void BM_Scale(benchmark::State& state, scale::ScaleMode mode) {
+  const scale::PictureLayout layout =
+      scale::layoutPicture(mode, kScreenWidth, kScreenHeight, kWidth, kHeight);
   const std::vector<uint32_t> source = noise(size_t{kWidth} * kHeight);
   std::vector<uint32_t> screen(size_t{kScreenWidth} * kScreenHeight);
-  sdl::PictureScaler scaler;
+  scale::PictureScaler scaler;
   scaler.prepare(kWidth, kHeight, layout);
   uint32_t* target = &screen[static_cast<size_t>(layout.y) * kScreenWidth + layout.x];
   for (auto _ : state) {
@@ -40,14 +40,14 @@ void BM_Scale(benchmark::State& state, sdl::ScaleMode mode) {
   }
   state.SetLabel(std::to_string(layout.width) + "x" + std::to_string(layout.height));
 }
-BENCHMARK_CAPTURE(BM_Scale, sharp, sdl::ScaleMode::Sharp)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Scale, nearest, sdl::ScaleMode::Nearest)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Scale, integer, sdl::ScaleMode::Integer)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Scale, sharp, scale::ScaleMode::Sharp)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Scale, nearest, scale::ScaleMode::Nearest)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Scale, integer, scale::ScaleMode::Integer)->Unit(benchmark::kMicrosecond);
 
 // The baseline: the sharp picture's bytes copied once, row by row.
 void BM_CopyPicture(benchmark::State& state) {
-  const sdl::PictureLayout layout =
-      sdl::layoutPicture(sdl::ScaleMode::Sharp, kScreenWidth, kScreenHeight, kWidth, kHeight);
+  const scale::PictureLayout layout =
+      scale::layoutPicture(scale::ScaleMode::Sharp, kScreenWidth, kScreenHeight, kWidth, kHeight);
   const std::vector<uint32_t> source = noise(size_t{kScreenWidth} * kScreenHeight);
   std::vector<uint32_t> screen(size_t{kScreenWidth} * kScreenHeight);
   for (auto _ : state) {

@@ -3,7 +3,8 @@
 # media, measured from outside. A probe preloaded into the program
 # (libdrifnox-present-probe.so) notes when each frame is shown.
 #
-#   bench/sdl_start.sh [BUILD_DIR]     (default build/release)
+#   bench/sdl_start.sh [--cpu] [BUILD_DIR [BASELINE_BUILD_DIR]]
+#                                      (default build/release)
 #
 # Figures, each a ratio to its target or to a baseline of the same run:
 #  - the first frame after exec (median of 9 runs), on an 800x600 and a
@@ -16,8 +17,25 @@
 #    --scale integer, the runs interleaved twice: target 12 % of a core for
 #    the default; the named software renderer against the default, target
 #    1.0x; frames per second from the probe.
+# --cpu measures the CPU use alone. With a BASELINE_BUILD_DIR (another
+# build's tree, e.g. of the commit before a change) each CPU run of this
+# build is followed by the same run of the baseline's drifnox, ROUNDS times
+# (default 2), and each configuration prints its ratio to the baseline;
+# CONFIGURATIONS="default nearest" (say) measures only those.
 repo=$(cd "$(dirname "$0")/.." && pwd)
+cpu_only=
+if [ "${1:-}" = --cpu ]; then
+  cpu_only=1
+  shift
+fi
 build=$(cd "${1:-$repo/build/release}" && pwd)
+baseline=
+if [ -n "${2:-}" ]; then
+  baseline_bin=$(sed -n 's/^DRIFNOX_BIN_DIR:[A-Z]*=//p' "$(cd "$2" && pwd)/CMakeCache.txt")
+  baseline=$baseline_bin/drifnox
+  [ -x "$baseline" ] || { echo "no $baseline: build the baseline tree first" >&2; exit 1; }
+fi
+readonly kRounds=${ROUNDS:-2}
 bin=$(sed -n 's/^DRIFNOX_BIN_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
 probe="$build/bench/libdrifnox-present-probe.so"
 # shellcheck source=tests/e2e/lib.sh
@@ -75,8 +93,9 @@ headless_start_ms() {
   echo $((($(date +%s%N) - started) / 1000000))
 }
 
-headless=$(for _ in $(seq 1 $kRuns); do headless_start_ms; done | median)
+[ -n "$cpu_only" ] || headless=$(for _ in $(seq 1 $kRuns); do headless_start_ms; done | median)
 for screen in 800x600 1920x1080; do
+  [ -n "$cpu_only" ] && break
   XVFB_SCREEN=$screen start_xvfb
   shown=$(for _ in $(seq 1 $kRuns); do first_frame_ms; done | median)
   kill "$XVFB_PID"
@@ -92,7 +111,7 @@ cpu_of() {
   local report="$E2E_TMP/probe"
   rm -f "$report"
   (cd "$media" && exec env DRIFNOX_PROBE_FILE="$report" LD_PRELOAD="$probe" \
-    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$@" "$DRIFNOX" ${OPTIONS:-}) 2>/dev/null &
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$@" "${PROGRAM:-$DRIFNOX}" ${OPTIONS:-}) 2>/dev/null &
   INTRO_PID=$!
   sleep "$((kSettleMs / 1000))"
   local ticks0 frames0 at0 ticks1 frames1 at1
@@ -104,24 +123,34 @@ cpu_of() {
     'BEGIN { s = ns / 1e9; printf "%.2f %.2f\n", 100 * t / hz / s, f / s }'
 }
 
+# One run of configuration NAME (of PROGRAM, default this build's drifnox).
+cpu_of_configuration() {
+  case $1 in
+    default) cpu_of ;;
+    software) cpu_of SDL_RENDER_DRIVER=software ;;
+    nearest) OPTIONS="--scale nearest" cpu_of ;;
+    integer) OPTIONS="--scale integer" cpu_of ;;
+  esac
+}
+
 XVFB_SCREEN=1920x1080 start_xvfb
-declare -A cpu fps
-configurations=(default software nearest integer)
-for round in 1 2; do
+declare -A cpu fps base
+configurations=(${CONFIGURATIONS:-default software nearest integer})
+for round in $(seq 1 "$kRounds"); do
   for name in "${configurations[@]}"; do
-    case $name in
-      default) result=$(cpu_of) ;;
-      software) result=$(cpu_of SDL_RENDER_DRIVER=software) ;;
-      nearest) result=$(OPTIONS="--scale nearest" cpu_of) ;;
-      integer) result=$(OPTIONS="--scale integer" cpu_of) ;;
-    esac
-    read -r c f <<<"$result"
-    cpu[$name]=$(awk -v a="${cpu[$name]:-0}" -v b="$c" -v r=$round 'BEGIN { print a + b / 2 }')
-    fps[$name]=$(awk -v a="${fps[$name]:-0}" -v b="$f" -v r=$round 'BEGIN { print a + b / 2 }')
+    read -r c f < <(cpu_of_configuration "$name")
+    cpu[$name]=$(awk -v a="${cpu[$name]:-0}" -v b="$c" -v n="$kRounds" 'BEGIN { print a + b / n }')
+    fps[$name]=$(awk -v a="${fps[$name]:-0}" -v b="$f" -v n="$kRounds" 'BEGIN { print a + b / n }')
+    [ -n "$baseline" ] || continue
+    read -r c _ < <(PROGRAM=$baseline cpu_of_configuration "$name")
+    base[$name]=$(awk -v a="${base[$name]:-0}" -v b="$c" -v n="$kRounds" 'BEGIN { print a + b / n }')
   done
 done
 for name in "${configurations[@]}"; do
   awk -v n="$name" -v c="${cpu[$name]}" -v f="${fps[$name]}" -v d="${cpu[default]}" -v t=$kCpuTarget 'BEGIN {
     printf "1920x1080 %-9s %5.1f %% of a core at %5.1f frames/s: %.2fx the %d %% target, %.2fx the default\n",
            n, c, f, c / t, t, c / d }'
+  [ -n "$baseline" ] || continue
+  awk -v n="$name" -v c="${cpu[$name]}" -v b="${base[$name]}" 'BEGIN {
+    printf "          %-9s baseline %5.1f %% of a core: this build %.2fx the baseline\n", n, b, c / b }'
 done

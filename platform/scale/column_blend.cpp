@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace sdl {
+namespace scale {
 
 void ColumnBlend::prepare(const std::vector<int>& first, const std::vector<int>& second) {
   first_.assign(first.begin(), first.end());
@@ -14,4 +14,4 @@ void ColumnBlend::prepare(const std::vector<int>& first, const std::vector<int>&
   }
 }
 
-}  // namespace sdl
+}  // namespace scale

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace sdl {
+namespace scale {
 
 class ColumnBlend {
  public:
@@ -26,4 +26,4 @@ class ColumnBlend {
   std::vector<uint16_t> factors_;
 };
 
-}  // namespace sdl
+}  // namespace scale

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-namespace sdl {
+namespace scale {
 
 void ColumnBlend::run(const uint32_t* source, uint32_t* out) const {
   const auto* bytes = reinterpret_cast<const uint8_t*>(source);
@@ -19,4 +19,4 @@ void ColumnBlend::run(const uint32_t* source, uint32_t* out) const {
   }
 }
 
-}  // namespace sdl
+}  // namespace scale

@@ -4,7 +4,7 @@
 
 #include "platform/scale/column_blend.h"
 
-namespace sdl {
+namespace scale {
 
 namespace {
 
@@ -43,4 +43,4 @@ void ColumnBlend::run(const uint32_t* source, uint32_t* out) const {
   }
 }
 
-}  // namespace sdl
+}  // namespace scale

@@ -1,9 +1,9 @@
-// Scales the screen's 32-bit pixels on the CPU to a PictureLayout's
-// rectangle. Each output pixel is one source pixel, or a blend of two
-// neighbouring ones per direction: nearest-neighbour where the layout's last
-// step is, and for the sharp rule the weights that linear filtering of the
-// picture enlarged by the whole factor gives, in one pass per direction
-// instead of an enlarged copy.
+// Scales 32-bit pixels on the CPU to a PictureLayout's rectangle by the taps
+// of scale_taps.h, one pass per direction: the player draws its window with
+// it, and the capture tool its --size frames, so both show the same pixels.
+// Where every output pixel takes one source pixel it copies; where it takes
+// at most two neighbouring ones it blends them with the SSE2 kernels (or
+// their plain forms); only reductions take the N-tap path (tap_filter.h).
 #pragma once
 
 #include <cstdint>
@@ -11,21 +11,10 @@
 
 #include "platform/scale/column_blend.h"
 #include "platform/scale/scale_layout.h"
+#include "platform/scale/scale_taps.h"
+#include "platform/scale/tap_filter.h"
 
-namespace sdl {
-
-// One output column (or row): the source pixels it takes and the second
-// one's share in 256ths (0: the first alone).
-struct ScaleTap {
-  int first = 0;
-  int second = 0;
-  int weight = 0;
-};
-
-// The taps of `target` output pixels from `source` pixels. Linear: the
-// source enlarged `factor` times by nearest-neighbour, then sampled linearly
-// at the output pixels' centres; else nearest-neighbour.
-std::vector<ScaleTap> scaleTaps(int source, int target, int factor, bool linear);
+namespace scale {
 
 class PictureScaler {
  public:
@@ -37,26 +26,41 @@ class PictureScaler {
   void scale(const uint32_t* source, int sourcePitch, uint32_t* target, int targetPitch);
 
  private:
-  enum class Columns { Same, Repeated, Gathered, Blended };
-  void prepareColumns(const std::vector<ScaleTap>& columns);
-  void scaleRow(const uint32_t* source, uint32_t* target);
+  enum class Columns { Same, Repeated, Gathered, Blended, Filtered };
+  void prepareColumns(const std::vector<Taps>& columns);
+  void scaleRow(const uint32_t* source, uint32_t* target) const;
   const uint32_t* scaledRow(const uint32_t* source, int sourcePitch, int row);
+  // One output row's taps, its weights at rowWeights_[offset] on: kept in
+  // two flat arrays, read in order each frame, not one allocation a row.
+  struct Row {
+    int first = 0;
+    int count = 1;
+    size_t offset = 0;
+  };
+  void prepareRows(const std::vector<Taps>& rows);
+  void writeRow(const uint32_t* source, int sourcePitch, const Row& row, uint32_t* out);
 
   int sourceWidth_ = 0;
   int sourceHeight_ = 0;
-  std::vector<ScaleTap> rows_;
+  size_t width_ = 0;
+  std::vector<Row> rows_;
+  std::vector<int> rowWeights_;
   std::vector<int> firstColumn_;
   ColumnBlend columnBlend_;
+  ColumnFilter columnFilter_;
   Columns columns_ = Columns::Same;
   int repeat_ = 1;  // Repeated: each source pixel this many times
-  // The two source rows an output row takes are neighbours, so two rows
-  // scaled to the target's width (even and odd source rows) serve every
-  // output row from the cache, each source row scaled once.
+  // The source rows an output row takes are neighbours, and output rows go
+  // down in order: as many rows scaled to the target's width as an output
+  // row takes (source row r in slot r % count) serve every output row from
+  // the cache, each source row scaled once.
   struct Slot {
     int source = -1;  // the source row held
     std::vector<uint32_t> pixels;
   };
-  Slot slots_[2];
+  std::vector<Slot> slots_;
+  std::vector<const uint32_t*> filtered_;  // the rows of one N-tap output row
+  std::vector<uint16_t> sums_;
 };
 
-}  // namespace sdl
+}  // namespace scale

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace sdl {
+namespace scale {
 
 // out[x] = in[x] for count pixels.
 void writeCopy(uint32_t* out, const uint32_t* in, size_t count);
@@ -20,4 +20,4 @@ void writeBlend(uint32_t* out, const uint32_t* a, const uint32_t* b, int weight,
 // After the last row: the writes are complete before anyone else reads them.
 void finishWrites();
 
-}  // namespace sdl
+}  // namespace scale

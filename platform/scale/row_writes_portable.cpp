@@ -3,7 +3,7 @@
 
 #include "platform/scale/row_writes.h"
 
-namespace sdl {
+namespace scale {
 
 void writeCopy(uint32_t* out, const uint32_t* in, size_t count) {
   std::memcpy(out, in, count * sizeof(uint32_t));
@@ -24,4 +24,4 @@ void writeBlend(uint32_t* out, const uint32_t* a, const uint32_t* b, int weight,
 
 void finishWrites() {}
 
-}  // namespace sdl
+}  // namespace scale

@@ -7,7 +7,7 @@
 
 #include "platform/scale/row_writes.h"
 
-namespace sdl {
+namespace scale {
 
 namespace {
 
@@ -68,4 +68,4 @@ void finishWrites() {
   _mm_sfence();
 }
 
-}  // namespace sdl
+}  // namespace scale

@@ -3,9 +3,17 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace sdl {
+namespace scale {
 
 namespace {
+
+// numerator / denominator rounded to the nearest integer, ties to even.
+int64_t roundedQuotient(int64_t numerator, int64_t denominator) {
+  const int64_t whole = numerator / denominator;
+  const int64_t twiceRest = 2 * (numerator % denominator);
+  if (twiceRest > denominator || (twiceRest == denominator && whole % 2 != 0)) return whole + 1;
+  return whole;
+}
 
 // The largest rectangle of the picture's aspect inside the area, centred;
 // the side that does not fill the area is rounded to the nearest pixel.
@@ -15,10 +23,10 @@ PictureLayout fitted(int areaWidth, int areaHeight, int pictureWidth, int pictur
   const int64_t byHeight = int64_t{areaHeight} * pictureWidth;
   if (byWidth <= byHeight) {
     layout.width = areaWidth;
-    layout.height = static_cast<int>((2 * byWidth + pictureWidth) / (2 * int64_t{pictureWidth}));
+    layout.height = static_cast<int>(roundedQuotient(byWidth, pictureWidth));
   } else {
     layout.height = areaHeight;
-    layout.width = static_cast<int>((2 * byHeight + pictureHeight) / (2 * int64_t{pictureHeight}));
+    layout.width = static_cast<int>(roundedQuotient(byHeight, pictureHeight));
   }
   layout.width = std::max(layout.width, 1);
   layout.height = std::max(layout.height, 1);
@@ -45,7 +53,7 @@ PictureLayout layoutPicture(ScaleMode mode, int areaWidth, int areaHeight, int p
     layout.height = whole * pictureHeight;
   } else if (mode != ScaleMode::Nearest) {
     // The smallest whole factor whose picture covers the rectangle: from
-    // there the linear step only ever shrinks, so no row is lost or doubled.
+    // there the filter only ever shrinks, so no row is lost or doubled.
     layout.upscale =
         std::max({1, ceilDiv(layout.width, pictureWidth), ceilDiv(layout.height, pictureHeight)});
     const bool exact = layout.upscale * pictureWidth == layout.width &&
@@ -57,4 +65,4 @@ PictureLayout layoutPicture(ScaleMode mode, int areaWidth, int areaHeight, int p
   return layout;
 }
 
-}  // namespace sdl
+}  // namespace scale

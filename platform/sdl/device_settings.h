@@ -11,7 +11,7 @@ constexpr int kDefaultShowRate = 60;
 struct DeviceSettings {
   bool window = false;  // an ordinary resizable window instead of full screen
   int display = 0;      // the display for full screen and the window, 0 the first
-  ScaleMode scale = ScaleMode::Sharp;
+  scale::ScaleMode scale = scale::ScaleMode::Sharp;
   int showRate = kDefaultShowRate;  // frames per second of the show
 };
 

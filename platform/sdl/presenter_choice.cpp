@@ -31,13 +31,13 @@ bool rendersGlOnCpu(SDL_Renderer* renderer) {
 // The window's pixels go to the display as they are, not through an OpenGL
 // texture (a second pass on the CPU). A setting of the user's own in the
 // environment still wins.
-std::unique_ptr<Presenter> makeCpuPresenter(SDL_Window* window, ScaleMode mode) {
+std::unique_ptr<Presenter> makeCpuPresenter(SDL_Window* window, scale::ScaleMode mode) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!SDL_GetWindowSurface(window)) return nullptr;
   return std::make_unique<SurfacePresenter>(window, mode);
 }
 
-std::unique_ptr<Presenter> makeRendererPresenter(SDL_Window* window, ScaleMode mode) {
+std::unique_ptr<Presenter> makeRendererPresenter(SDL_Window* window, scale::ScaleMode mode) {
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!renderer) return nullptr;
   return std::make_unique<RendererPresenter>(renderer, mode);
@@ -46,7 +46,7 @@ std::unique_ptr<Presenter> makeRendererPresenter(SDL_Window* window, ScaleMode m
 }  // namespace
 
 std::unique_ptr<Presenter> makePresenter(SDL_Window* window, const DisplayServer& server,
-                                         ScaleMode mode) {
+                                         scale::ScaleMode mode) {
   const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   if (named && *named) {
     if (listNames(named, "software")) return makeCpuPresenter(window, mode);

@@ -18,6 +18,6 @@ namespace sdl {
 // where OpenGL could only be drawn on the CPU, else the best renderer SDL
 // offers, with vsync. Null when nothing can present (SDL_GetError says why).
 std::unique_ptr<Presenter> makePresenter(SDL_Window* window, const DisplayServer& server,
-                                         ScaleMode mode);
+                                         scale::ScaleMode mode);
 
 }  // namespace sdl

@@ -34,14 +34,15 @@ void RendererPresenter::show(const uint32_t* pixels) {
   int areaHeight = 0;
   if (SDL_GetRendererOutputSize(renderer_, &areaWidth, &areaHeight) == 0 && areaWidth > 0 &&
       areaHeight > 0) {
-    const PictureLayout layout = layoutPicture(mode_, areaWidth, areaHeight, width_, height_);
+    const scale::PictureLayout layout =
+        scale::layoutPicture(mode_, areaWidth, areaHeight, width_, height_);
     fillBorders(layout, areaWidth, areaHeight);
     draw(layout);
   }
   SDL_RenderPresent(renderer_);
 }
 
-void RendererPresenter::draw(const PictureLayout& layout) {
+void RendererPresenter::draw(const scale::PictureLayout& layout) {
   if (layout.upscale > 1 && drawEnlarged(layout)) return;
   // Straight to the rectangle (or, where the renderer can't draw into a
   // texture, nearest-neighbour as the closest to sharp).
@@ -50,7 +51,7 @@ void RendererPresenter::draw(const PictureLayout& layout) {
   SDL_RenderCopy(renderer_, picture_, nullptr, &target);
 }
 
-bool RendererPresenter::drawEnlarged(const PictureLayout& layout) {
+bool RendererPresenter::drawEnlarged(const scale::PictureLayout& layout) {
   SDL_Texture* larger = enlarged(layout.upscale);
   if (!larger || SDL_SetRenderTarget(renderer_, larger) != 0) return false;
   setPictureFilter(false);
@@ -79,7 +80,8 @@ SDL_Texture* RendererPresenter::enlarged(int factor) {
 
 // The renderer's picture is undefined after each present: the borders are
 // drawn every time.
-void RendererPresenter::fillBorders(const PictureLayout& layout, int areaWidth, int areaHeight) {
+void RendererPresenter::fillBorders(const scale::PictureLayout& layout, int areaWidth,
+                                    int areaHeight) {
   const int right = layout.x + layout.width;
   const int bottom = layout.y + layout.height;
   const SDL_Rect borders[] = {

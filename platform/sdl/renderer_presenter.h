@@ -13,7 +13,8 @@ namespace sdl {
 
 class RendererPresenter : public Presenter {
  public:
-  RendererPresenter(SDL_Renderer* renderer, ScaleMode mode) : renderer_(renderer), mode_(mode) {}
+  RendererPresenter(SDL_Renderer* renderer, scale::ScaleMode mode)
+      : renderer_(renderer), mode_(mode) {}
   ~RendererPresenter() override;
   RendererPresenter(const RendererPresenter&) = delete;
   RendererPresenter& operator=(const RendererPresenter&) = delete;
@@ -23,14 +24,14 @@ class RendererPresenter : public Presenter {
   void show(const uint32_t* pixels) override;
 
  private:
-  void draw(const PictureLayout& layout);
-  bool drawEnlarged(const PictureLayout& layout);
+  void draw(const scale::PictureLayout& layout);
+  bool drawEnlarged(const scale::PictureLayout& layout);
   SDL_Texture* enlarged(int factor);
-  void fillBorders(const PictureLayout& layout, int areaWidth, int areaHeight);
+  void fillBorders(const scale::PictureLayout& layout, int areaWidth, int areaHeight);
   void setPictureFilter(bool linear);
 
   SDL_Renderer* renderer_;
-  ScaleMode mode_;
+  scale::ScaleMode mode_;
   SDL_Texture* picture_ = nullptr;
   int width_ = 0;
   int height_ = 0;

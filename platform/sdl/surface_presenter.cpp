@@ -50,7 +50,7 @@ void SurfacePresenter::relayout(SDL_Surface* surface) {
   surfacePixels_ = surface->pixels;
   surfaceWidth_ = surface->w;
   surfaceHeight_ = surface->h;
-  layout_ = layoutPicture(mode_, surface->w, surface->h, width_, height_);
+  layout_ = scale::layoutPicture(mode_, surface->w, surface->h, width_, height_);
   scaler_.prepare(width_, height_, layout_);
   direct_ = surface->format->format == screenFormat(redHigh_) && surface->pitch % 4 == 0;
   converted_.assign(direct_ ? 0 : static_cast<size_t>(layout_.width) * layout_.height, 0);

@@ -17,7 +17,7 @@ namespace sdl {
 
 class SurfacePresenter : public Presenter {
  public:
-  SurfacePresenter(SDL_Window* window, ScaleMode mode) : window_(window), mode_(mode) {}
+  SurfacePresenter(SDL_Window* window, scale::ScaleMode mode) : window_(window), mode_(mode) {}
 
   bool makePicture(int width, int height, bool redHigh) override;
   void releasePicture() override { width_ = height_ = 0; }
@@ -29,12 +29,12 @@ class SurfacePresenter : public Presenter {
   void draw(const uint32_t* pixels, SDL_Surface* surface);
 
   SDL_Window* window_;
-  ScaleMode mode_;
+  scale::ScaleMode mode_;
   int width_ = 0;
   int height_ = 0;
   bool redHigh_ = true;
-  PictureScaler scaler_;
-  PictureLayout layout_;
+  scale::PictureScaler scaler_;
+  scale::PictureLayout layout_;
   // The surface the layout was made for.
   SDL_Surface* surface_ = nullptr;
   void* surfacePixels_ = nullptr;

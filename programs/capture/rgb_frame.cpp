@@ -21,16 +21,20 @@ void unpack(const uint32_t* pixels, size_t count, uint8_t* out) {
 
 }  // namespace
 
+void unpackRgb(const uint32_t* pixels, size_t count, bool redHigh, uint8_t* out) {
+  if (redHigh) {
+    unpack<true>(pixels, count, out);
+  } else {
+    unpack<false>(pixels, count, out);
+  }
+}
+
 void RgbFrame::assign(const headless::Image& image) {
   width = image.width;
   height = image.height;
   const size_t count = static_cast<size_t>(width) * height;
   rgb.resize(count * 3);
-  if (image.redHigh) {
-    unpack<true>(image.pixels, count, rgb.data());
-  } else {
-    unpack<false>(image.pixels, count, rgb.data());
-  }
+  unpackRgb(image.pixels, count, image.redHigh, rgb.data());
 }
 
 bool RgbFrame::allWhite() const {

@@ -8,6 +8,9 @@
 
 namespace capture {
 
+// `count` pixels of the screen's byte order as packed RGB.
+void unpackRgb(const uint32_t* pixels, size_t count, bool redHigh, uint8_t* out);
+
 struct RgbFrame {
   int width = 0;
   int height = 0;

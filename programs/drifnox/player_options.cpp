@@ -27,13 +27,13 @@ bool setInRange(int& field, const std::string& option, const std::string& value,
   return true;
 }
 
-bool setScale(ScaleMode& field, const std::string& value, std::string& reason) {
+bool setScale(scale::ScaleMode& field, const std::string& value, std::string& reason) {
   if (value == "sharp") {
-    field = ScaleMode::Sharp;
+    field = scale::ScaleMode::Sharp;
   } else if (value == "nearest") {
-    field = ScaleMode::Nearest;
+    field = scale::ScaleMode::Nearest;
   } else if (value == "integer") {
-    field = ScaleMode::Integer;
+    field = scale::ScaleMode::Integer;
   } else {
     reason = "--scale wants sharp, nearest or integer, not \"" + value + "\"";
     return false;

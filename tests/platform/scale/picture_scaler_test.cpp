@@ -12,8 +12,8 @@
 
 namespace {
 
-using sdl::PictureLayout;
-using sdl::ScaleMode;
+using scale::PictureLayout;
+using scale::ScaleMode;
 
 constexpr int kSourceWidth = 40;
 constexpr int kSourceHeight = 30;
@@ -31,28 +31,25 @@ uint8_t byteOf(uint32_t pixel, int channel) {
   return static_cast<uint8_t>(pixel >> (8 * channel));
 }
 
-// One channel of the picture enlarged `factor` times by nearest neighbour,
-// then sampled linearly at output pixel (x, y)'s centre, in real numbers.
-double enlargedThenLinear(const std::vector<uint32_t>& source, int channel, int x, int y,
-                          const PictureLayout& layout) {
-  const auto position = [&](int out, int size, int picture) {
-    const double enlarged = double(picture) * layout.upscale;
-    const double u = (out + 0.5) * enlarged / size - 0.5;
-    return std::clamp(u, 0.0, enlarged - 1);
-  };
-  const double u = position(x, layout.width, kSourceWidth);
-  const double v = position(y, layout.height, kSourceHeight);
-  const auto sample = [&](int i, int j) {
-    const int column = std::min(i, kSourceWidth * layout.upscale - 1) / layout.upscale;
-    const int row = std::min(j, kSourceHeight * layout.upscale - 1) / layout.upscale;
-    return double(byteOf(source[row * kSourceWidth + column], channel));
-  };
-  const int i = static_cast<int>(std::floor(u));
-  const int j = static_cast<int>(std::floor(v));
-  const double fu = u - i;
-  const double fv = v - j;
-  return (sample(i, j) * (1 - fu) + sample(i + 1, j) * fu) * (1 - fv) +
-         (sample(i, j + 1) * (1 - fu) + sample(i + 1, j + 1) * fu) * fv;
+// The weights of one axis by the sharp rule itself, in real numbers: the
+// source enlarged `factor` times, then a triangle around each output pixel's
+// centre one enlarged pixel wide either side, or one output pixel where the
+// output is smaller than the source; cut at the edges and normalised.
+std::vector<std::vector<double>> ruleWeights(int source, int target, int factor) {
+  const int enlarged = source * factor;
+  const double radius = std::max(1.0, double(source) / target);
+  std::vector<std::vector<double>> all(target, std::vector<double>(source, 0.0));
+  for (int x = 0; x < target; ++x) {
+    const double centre = (x + 0.5) * enlarged / target;
+    double total = 0;
+    for (int i = 0; i < enlarged; ++i) {
+      const double w = std::max(0.0, 1 - std::abs(i + 0.5 - centre) / radius);
+      all[x][i / factor] += w;
+      total += w;
+    }
+    for (double& w : all[x]) w /= total;
+  }
+  return all;
 }
 
 uint32_t nearest(const std::vector<uint32_t>& source, int x, int y, const PictureLayout& layout) {
@@ -66,7 +63,7 @@ uint32_t nearest(const std::vector<uint32_t>& source, int x, int y, const Pictur
 std::vector<uint32_t> scaled(const std::vector<uint32_t>& source, const PictureLayout& layout) {
   const int pitch = layout.width + 2 * kMargin;
   std::vector<uint32_t> buffer(static_cast<size_t>(pitch) * (layout.height + 2 * kMargin), kGuard);
-  sdl::PictureScaler scaler;
+  scale::PictureScaler scaler;
   scaler.prepare(kSourceWidth, kSourceHeight, layout);
   scaler.scale(source.data(), kSourceWidth, &buffer[kMargin * pitch + kMargin], pitch);
   std::vector<uint32_t> picture;
@@ -85,29 +82,43 @@ std::vector<uint32_t> scaled(const std::vector<uint32_t>& source, const PictureL
 }
 
 PictureLayout layoutFor(ScaleMode mode, int width, int height) {
-  PictureLayout layout = sdl::layoutPicture(mode, width, height, kSourceWidth, kSourceHeight);
+  PictureLayout layout = scale::layoutPicture(mode, width, height, kSourceWidth, kSourceHeight);
   layout.x = layout.y = 0;
   return layout;
 }
 
-// Sharp is the same as enlarging by the whole factor and then filtering
-// linearly, computed here in real numbers: at most the rounding of two 8-bit
-// steps and of 8-bit weights away. Every path of the scaler is crossed:
-// enlarging, shrinking, exact and odd sizes.
-TEST(PictureScaler, SharpIsEnlargedThenLinear) {
+// Sharp is the rule's filter, computed here in real numbers: at most the
+// rounding of two 8-bit passes and of their weights in 256ths away. Every
+// path of the scaler is crossed: enlarging (two taps), exact and odd sizes,
+// and reductions (more taps, up to nine at a quarter).
+TEST(PictureScaler, SharpIsTheRulesTriangleFilter) {
   const auto source = noise(kSourceWidth, kSourceHeight, 7);
-  for (const auto& [width, height] :
-       {std::pair{48, 36}, {72, 54}, {88, 66}, {30, 22}, {47, 30}, {40, 61}, {161, 121}}) {
+  for (const auto& [width, height] : {std::pair{48, 36},
+                                      {72, 54},
+                                      {88, 66},
+                                      {30, 22},
+                                      {47, 35},
+                                      {41, 61},
+                                      {161, 121},
+                                      {20, 15},
+                                      {10, 8}}) {
     const PictureLayout layout = layoutFor(ScaleMode::Sharp, width, height);
     SCOPED_TRACE(testing::Message()
                  << layout.width << "x" << layout.height << " from factor " << layout.upscale);
+    ASSERT_TRUE(layout.linear);
+    const auto across = ruleWeights(kSourceWidth, layout.width, layout.upscale);
+    const auto down = ruleWeights(kSourceHeight, layout.height, layout.upscale);
     const auto picture = scaled(source, layout);
     int worst = 0;
     for (int y = 0; y < layout.height; ++y) {
       for (int x = 0; x < layout.width; ++x) {
         for (int channel = 0; channel < 4; ++channel) {
-          const double expected = layout.linear ? enlargedThenLinear(source, channel, x, y, layout)
-                                                : byteOf(nearest(source, x, y, layout), channel);
+          double expected = 0;
+          for (int j = 0; j < kSourceHeight; ++j) {
+            for (int i = 0; i < kSourceWidth; ++i) {
+              expected += down[y][j] * across[x][i] * byteOf(source[j * kSourceWidth + i], channel);
+            }
+          }
           const int got = byteOf(picture[y * layout.width + x], channel);
           worst = std::max(worst, static_cast<int>(std::ceil(std::abs(got - expected))));
         }
@@ -138,21 +149,34 @@ TEST(PictureScaler, NearestAndIntegerCopyPixelsExactly) {
   }
 }
 
+// How high each source row stands, in output rows, by its taps' weights.
+std::vector<double> rowHeights(const std::vector<scale::Taps>& rows, int source) {
+  std::vector<double> height(source, 0);
+  for (const scale::Taps& row : rows) {
+    for (size_t t = 0; t < row.weights.size(); ++t) height[row.first + t] += row.weights[t] / 256.0;
+  }
+  return height;
+}
+
 // Scaled 1.2 times, every source row stands as high as the others give or
-// take less than half an output row with the sharp rule, while
-// nearest-neighbour gives some rows two output rows and others one.
+// take a third of an output row with the sharp rule, while nearest-neighbour
+// gives some rows two output rows and others one. Reduced to a quarter, every
+// source row still counts, a quarter of a row each.
 TEST(PictureScaler, SharpRowsStandEquallyHigh) {
-  for (const auto& [mode, spread] : {std::pair{ScaleMode::Sharp, 0.5}, {ScaleMode::Nearest, 1.0}}) {
-    const auto rows =
-        sdl::scaleTaps(600, 720, mode == ScaleMode::Sharp ? 2 : 1, mode == ScaleMode::Sharp);
-    std::vector<double> height(600, 0);
-    for (const sdl::ScaleTap& row : rows) {
-      height[row.first] += (256 - row.weight) / 256.0;
-      height[row.second] += row.weight / 256.0;
-    }
+  struct Case {
+    ScaleMode mode;
+    int area;  // height; the width keeps 4:3
+    double lowest, highest;
+  };
+  for (const Case& c :
+       {Case{ScaleMode::Sharp, 720, 1.0, 1.4}, Case{ScaleMode::Nearest, 720, 1.0, 2.0},
+        Case{ScaleMode::Sharp, 150, 0.23, 0.27}}) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.mode) << " at " << c.area);
+    const PictureLayout layout = scale::layoutPicture(c.mode, c.area * 4 / 3, c.area, 800, 600);
+    const auto height = rowHeights(scale::layoutTaps(600, layout.height, layout), 600);
     const auto [low, high] = std::minmax_element(height.begin() + 1, height.end() - 1);
-    EXPECT_GE(*low, 1.0);
-    EXPECT_NEAR(*high - *low, spread, 0.2) << static_cast<int>(mode);
+    EXPECT_NEAR(*low, c.lowest, 0.02);
+    EXPECT_NEAR(*high, c.highest, 0.07);
   }
 }
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-using sdl::ScaleMode;
+using scale::ScaleMode;
 
 struct Case {
   ScaleMode mode;
@@ -28,6 +28,8 @@ TEST(ScaleLayout, WhereThePictureLandsAndHow) {
       // Taller or wider than 4:3: bars on the long side, the short one rounded.
       {ScaleMode::Sharp, 800, 1000, 0, 200, 800, 600, 1, false},
       {ScaleMode::Sharp, 1000, 700, 33, 0, 933, 700, 2, true},
+      // A height of exactly 814.5 rounds to even, as the capture tool's did.
+      {ScaleMode::Sharp, 1086, 1000, 0, 93, 1086, 814, 2, true},
       {ScaleMode::Nearest, 1920, 1080, 240, 0, 1440, 1080, 1, false},
       {ScaleMode::Nearest, 640, 480, 0, 0, 640, 480, 1, false},
       // Integer: the largest whole factor, centred; below 1, scaled to fit.
@@ -35,9 +37,10 @@ TEST(ScaleLayout, WhereThePictureLandsAndHow) {
       {ScaleMode::Integer, 2560, 1440, 480, 120, 1600, 1200, 1, false},
       {ScaleMode::Integer, 3840, 2160, 720, 180, 2400, 1800, 1, false},
       {ScaleMode::Integer, 640, 480, 0, 0, 640, 480, 1, true},
+      {ScaleMode::Integer, 200, 200, 0, 25, 200, 150, 1, true},
   };
   for (const Case& c : cases) {
-    const auto layout = sdl::layoutPicture(c.mode, c.areaWidth, c.areaHeight, 800, 600);
+    const auto layout = scale::layoutPicture(c.mode, c.areaWidth, c.areaHeight, 800, 600);
     SCOPED_TRACE(testing::Message()
                  << static_cast<int>(c.mode) << " in " << c.areaWidth << "x" << c.areaHeight);
     EXPECT_EQ(layout.x, c.x);
@@ -50,7 +53,7 @@ TEST(ScaleLayout, WhereThePictureLandsAndHow) {
 }
 
 TEST(ScaleLayout, TinyAreasStillGetAPixel) {
-  const auto layout = sdl::layoutPicture(ScaleMode::Sharp, 1, 1000, 800, 600);
+  const auto layout = scale::layoutPicture(ScaleMode::Sharp, 1, 1000, 800, 600);
   EXPECT_EQ(layout.width, 1);
   EXPECT_EQ(layout.height, 1);
 }

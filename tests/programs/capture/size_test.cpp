@@ -1,6 +1,7 @@
-// --size: the screen enlarged by the smallest whole factor that reaches the
-// size, reduced to it with a linear (triangle) filter, aspect kept, black
-// borders; the same pixels in PNG frames and in the video.
+// --size: the player's sharp rule: the screen enlarged by the smallest whole
+// factor that reaches the size, filtered to it by a triangle (one enlarged
+// pixel wide, one output pixel where the size is below the screen's), aspect
+// kept, black borders; the pixels the player shows, in PNG frames and video.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <map>
 
 #include "intro/run_intro.h"
+#include "platform/pixel.h"
+#include "platform/scale/picture_scaler.h"
 #include "tests/programs/capture/capture_fixture.h"
 #include "tests/programs/capture/media_readers.h"
 #include "tests/programs/capture/tool_runner.h"
@@ -86,14 +89,14 @@ TEST_F(SizeTest, AWholeMultipleIsEachPixelAsASquare) {
 }
 
 // The weights of one axis by the rule itself, in double precision: the
-// source enlarged `factor` times, then a triangle one output pixel wide
-// (or one enlarged pixel, if wider) around each output pixel's centre.
+// source enlarged `factor` times, then a triangle around each output pixel's
+// centre, one enlarged pixel wide either side, or one output pixel where the
+// output is smaller than the source.
 std::vector<std::map<int, double>> referenceWeights(int inputs, int factor, int outputs) {
-  const double scale = static_cast<double>(outputs) / (inputs * factor);
-  const double radius = std::max(1.0, 1.0 / scale);
+  const double radius = std::max(1.0, static_cast<double>(inputs) / outputs);
   std::vector<std::map<int, double>> all(outputs);
   for (int j = 0; j < outputs; ++j) {
-    const double centre = (j + 0.5) / scale;
+    const double centre = (j + 0.5) * inputs * factor / outputs;
     double total = 0;
     for (int i = 0; i < inputs * factor; ++i) {
       const double w = 1.0 - std::abs(i + 0.5 - centre) / radius;
@@ -106,35 +109,60 @@ std::vector<std::map<int, double>> referenceWeights(int inputs, int factor, int 
   return all;
 }
 
-TEST_F(SizeTest, TheReductionIsTheTriangleFilterOfTheEnlargementToWithinOneLevel) {
-  // A frame full of both pictures, at 1920x1080: enlarged twice, reduced to
-  // 1440x1080 between borders of 240.
+// The picture the player's CPU scaler draws from the screen's pixels at
+// layout `at`, as 0xRRGGBB.
+std::vector<uint32_t> playerPicture(const support::Frame& source, const scale::PictureLayout& at) {
+  scale::PictureScaler scaler;
+  scaler.prepare(source.width, source.height, at);
+  std::vector<uint32_t> picture(static_cast<size_t>(at.width) * at.height);
+  scaler.scale(source.pixels.data(), source.width, picture.data(), at.width);
+  for (uint32_t& pixel : picture) {
+    pixel = platform::rgbValue(platform::unpackPixel(pixel, source.redHigh));
+  }
+  return picture;
+}
+
+// A frame full of both pictures, enlarged twice and reduced to 1440x1080
+// between borders of 240 (two taps), and reduced below the screen's size (up
+// to four taps): the player's pixels exactly, and the rule's filter to within
+// the rounding of two 8-bit passes.
+TEST_F(SizeTest, TheFrameIsWhatThePlayerShowsAndTheRulesTriangleFilter) {
   constexpr int kFrame = 1000;
-  const auto dir = output("png");
-  const auto run = runCapture({"--dir", mediaDir(), "--frames", std::to_string(kFrame), "--png",
-                               dir, "--at", std::to_string(kFrame), "--size", "1920x1080"});
-  ASSERT_EQ(run.exitCode, 0) << run.err;
-  const PngImage image = readPng(dir / pngName(kFrame));
-  ASSERT_TRUE(image.loaded);
   const support::Frame source = composed(kFrame, {kFrame}).at(kFrame);
-  const auto across = referenceWeights(800, 2, 1440);
-  const auto down = referenceWeights(600, 2, 1080);
-  int worst = 0;
-  for (int y = 0; y < 1080; ++y) {
-    for (int x = 0; x < 1440; ++x) {
-      for (int shift : {16, 8, 0}) {
-        double value = 0;
-        for (const auto& [sy, wy] : down[y]) {
-          for (const auto& [sx, wx] : across[x]) {
-            value += wy * wx * ((source.rgb(sx, sy) >> shift) & 255);
+  for (const auto& [width, height] : {std::pair{1920, 1080}, {500, 375}}) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    SCOPED_TRACE(size);
+    const auto dir = output("png-" + size);
+    const auto run = runCapture({"--dir", mediaDir(), "--frames", std::to_string(kFrame), "--png",
+                                 dir, "--at", std::to_string(kFrame), "--size", size});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const PngImage image = readPng(dir / pngName(kFrame));
+    ASSERT_TRUE(image.loaded);
+    const auto at = scale::layoutPicture(scale::ScaleMode::Sharp, width, height, 800, 600);
+    const auto shown = playerPicture(source, at);
+    const auto across = referenceWeights(800, at.upscale, at.width);
+    const auto down = referenceWeights(600, at.upscale, at.height);
+    int differing = 0;
+    int worst = 0;
+    for (int y = 0; y < at.height; ++y) {
+      for (int x = 0; x < at.width; ++x) {
+        const uint32_t pixel = image.at(at.x + x, at.y + y);
+        differing += pixel != shown[y * at.width + x];
+        for (int shift : {16, 8, 0}) {
+          double value = 0;
+          for (const auto& [sy, wy] : down[y]) {
+            for (const auto& [sx, wx] : across[x]) {
+              value += wy * wx * ((source.rgb(sx, sy) >> shift) & 255);
+            }
           }
+          const double got = (pixel >> shift) & 255;
+          worst = std::max(worst, static_cast<int>(std::ceil(std::abs(got - value))));
         }
-        const int shown = static_cast<int>((image.at(240 + x, y) >> shift) & 255);
-        worst = std::max(worst, std::abs(shown - static_cast<int>(std::lrint(value))));
       }
     }
+    EXPECT_EQ(differing, 0);
+    EXPECT_LE(worst, 2);
   }
-  EXPECT_LE(worst, 1);
 }
 
 class SizedVideoTest : public CaptureTest {

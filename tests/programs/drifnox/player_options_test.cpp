@@ -8,7 +8,6 @@
 namespace {
 
 using sdl::ParsedPlayerCommandLine;
-using sdl::ScaleMode;
 using Outcome = ParsedPlayerCommandLine::Outcome;
 
 TEST(PlayerOptions, NoneIsTheIntroAsItWas) {
@@ -18,7 +17,7 @@ TEST(PlayerOptions, NoneIsTheIntroAsItWas) {
   EXPECT_FALSE(parsed.options.device.window);
   EXPECT_EQ(parsed.options.device.display, 0);
   EXPECT_EQ(parsed.options.device.showRate, 60);
-  EXPECT_EQ(parsed.options.device.scale, ScaleMode::Sharp);
+  EXPECT_EQ(parsed.options.device.scale, scale::ScaleMode::Sharp);
 }
 
 TEST(PlayerOptions, ValuesAsNextArgumentOrAfterEquals) {
@@ -31,10 +30,10 @@ TEST(PlayerOptions, ValuesAsNextArgumentOrAfterEquals) {
     EXPECT_TRUE(parsed.options.device.window);
     EXPECT_EQ(parsed.options.device.display, 1);
     EXPECT_EQ(parsed.options.device.showRate, 75);
-    EXPECT_EQ(parsed.options.device.scale, ScaleMode::Nearest);
+    EXPECT_EQ(parsed.options.device.scale, scale::ScaleMode::Nearest);
   }
   EXPECT_EQ(sdl::parsePlayerCommandLine({"--scale", "integer"}).options.device.scale,
-            ScaleMode::Integer);
+            scale::ScaleMode::Integer);
   EXPECT_EQ(sdl::parsePlayerCommandLine({"--rate", "50", "--rate", "144"}).options.device.showRate,
             144);
 }
