@@ -16,10 +16,13 @@ ROW_BANDS=${E2E_ARGS[1]}
 SCALE=${E2E_ARGS[2]}
 RENDERER=${E2E_ARGS[3]:-}
 # At four times the usual rate the show reaches frame 715, from which
-# picture A fills every row, in 3 s instead of 12.
+# picture A fills every row, in 3 s instead of 12. The screenshot is due at
+# frame 768 less the start-up's delay: from frame 826 to 883 the wave
+# squeezes the picture into a few tall bands that measure nothing, and a
+# second look a second later lands past them.
 readonly kRefreshRate=240
 readonly kPicture=(160 0 960 720) # x, y, width, height on the 1280x720 screen
-readonly kShotAtMs=3600
+readonly kShotAtMs=3200
 readonly kFilledFrom=715
 
 media="$E2E_TMP/media"
