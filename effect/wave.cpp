@@ -19,9 +19,12 @@ constexpr int PhaseMask = 1023;
 constexpr int StripColumn = 300;
 constexpr int32_t RowLimit = 599;
 
-// Rounds to the nearest integer, ties to even (the default rounding mode).
+// Rounds to the nearest integer, ties to even (the default rounding mode),
+// as std::nearbyint does for every value a pass rounds (0 to about 1,200).
+// lrint rounds the same way; built without errno (effect/CMakeLists.txt) it
+// compiles to one conversion instruction instead of a library call per row.
 int32_t roundToInt(double value) {
-  return static_cast<int32_t>(std::nearbyint(value));
+  return static_cast<int32_t>(std::lrint(value));
 }
 
 int16_t advancePhase(int16_t phase, int step) {

@@ -49,8 +49,10 @@ void drawGlyph(const GlyphBitmap& glyph, uint32_t* pixels, int pitch, int width,
   for (long long row = rowBegin; row < rowEnd; ++row) {
     const uint8_t* ink = &glyph.ink[static_cast<size_t>(row * glyph.width)];
     uint32_t* line = pixels + (top + row) * pitch;
+    // A select rather than a branch per pixel: the row vectorises, and
+    // unset pixels keep what they held.
     for (long long col = colBegin; col < colEnd; ++col) {
-      if (ink[col]) line[left + col] = pixel;
+      line[left + col] = ink[col] ? pixel : line[left + col];
     }
   }
 }
