@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "tests/support/jpeg_forge.h"
 #include "tests/support/ogg_pages.h"
 #include "tests/support/vorbis_forge.h"
+#include "tests/support/write_file.h"
 
 namespace {
 
@@ -21,10 +21,7 @@ using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
 
 void write(const fs::path& dir, const std::string& name, const Bytes& bytes) {
-  fs::create_directories(dir);
-  std::ofstream(dir / name, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
+  support::writeFile(dir, name, bytes);
 }
 
 void writeText(const fs::path& dir, const std::string& name, const std::string& text) {

@@ -95,6 +95,8 @@ struct SoundFormat {
 // The window procedure's report of WM_ACTIVATE: true for any activation,
 // false for WA_INACTIVE.
 using ActivationHandler = void (*)(bool active);
+// Called between small steps of a long decode; see Device::workTurn.
+using WorkTurn = void (*)();
 
 // No picture or tune the intro can use comes in a larger file. A picture's
 // file is smaller than the 240 MiB the picture budget lets its decoded pixels
@@ -348,6 +350,11 @@ class Device {
   //        on the web in emscripten's file system, which holds what the page
   //        fetched or the visitor chose.
   virtual bool readFile(const char* name, std::vector<uint8_t>& bytes) = 0;
+
+  // What the decoders call between small steps of their work, or null.
+  //   web: the program shares its thread with the page, which gets its turn
+  //        whenever 16 ms of work have passed since its last one.
+  virtual WorkTurn workTurn() { return nullptr; }
 };
 
 }  // namespace platform

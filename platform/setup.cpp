@@ -3,6 +3,7 @@
 // failed or skipped set-up.
 #include "platform/decode/jpeg.h"
 #include "platform/decode/ogg.h"
+#include "platform/decode/work_turns.h"
 #include "platform/runtime.h"
 #include "platform/runtime_state.h"
 
@@ -22,6 +23,7 @@ void FreeObjectStore() {
 }
 
 void RegisterOggDecoder() {
+  decode::setWorkTurn(device().workTurn());
   auto& decoders = state().soundDecoders;
   for (auto decoder : decoders) {
     if (decoder == &decode::decodeOggVorbis) return;
@@ -30,6 +32,7 @@ void RegisterOggDecoder() {
 }
 
 int RegisterJpegDecoder() {
+  decode::setWorkTurn(device().workTurn());
   auto& decoders = state().pictureDecoders;
   for (const auto& decoder : decoders) {
     if (decoder.decode == &decode::decodeJpegRows) return 1;

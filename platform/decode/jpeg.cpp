@@ -11,6 +11,8 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "platform/decode/work_turns.h"
+
 namespace decode {
 namespace {
 
@@ -76,8 +78,10 @@ uint64_t blocksOfScan(const jpeg_decompress_struct& cinfo) {
 }
 
 // Stops the decode, through the error exit, once the file passes the scan
-// limit or the block limit.
+// limit or the block limit. The library calls it for every band of a scan
+// it takes in and every row it hands out: the host gets its turns here.
 void stopAfterTooManyScans(j_common_ptr common) {
+  takeWorkTurn();
   auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
   auto* work = reinterpret_cast<ScanWork*>(cinfo->progress);
   if (cinfo->input_scan_number == work->countedScan) return;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/decode/ogg_scan.h"
+#include "platform/decode/work_turns.h"
 
 namespace decode {
 namespace {
@@ -76,16 +77,31 @@ constexpr int kMaxFailuresInARow = 1 << 16;
 // Every request asks for this many bytes, whole frames for any channel count.
 constexpr size_t kRequestBytes = 4096;
 
+// Silence past what decoded is zeroed this many bytes at a time.
+constexpr size_t kZeroedPiece = size_t{1} << 20;
+
+// Makes the block `size` bytes long; what it gains is zeros, a piece at a
+// time with turns between.
+void resizeInPieces(std::vector<uint8_t>& pcm, size_t size) {
+  while (pcm.size() < size) {
+    takeWorkTurn();
+    pcm.resize(std::min(size, pcm.size() + kZeroedPiece));
+  }
+  pcm.resize(size);
+}
+
 // Decodes into `pcm` from the current position until `limit` bytes are
 // decoded, the stream ends or the decoder is stuck; returns how many were.
-// Each request gets its room first: a request may decode up to one request
-// past the limit (a shorter one could be smaller than a frame), and the
-// block grows only where the scan's bound fell short. Bytes not decoded
-// keep the zeros the block was made with.
+// Each request gets its room first, zeroed as it comes (the block's memory
+// is reserved beforehand, so zeroing tens of megabytes never comes in one
+// stretch): a request may decode up to one request past the limit (a
+// shorter one could be smaller than a frame), and the block moves only
+// where the scan's bound fell short. Bytes not decoded keep their zeros.
 size_t decodeInto(OggVorbis_File& vf, std::vector<uint8_t>& pcm, size_t limit) {
   size_t pos = 0;
   int failuresInARow = 0;
   while (pos < limit && failuresInARow < kMaxFailuresInARow) {
+    takeWorkTurn();
     if (pcm.size() < pos + kRequestBytes) pcm.resize(pos + kRequestBytes);
     int bitstream = 0;
     const long got = ov_read(&vf, reinterpret_cast<char*>(pcm.data() + pos),
@@ -141,10 +157,11 @@ bool decodeScanned(const uint8_t* data, size_t size, DecodedTune& tune, PcmLengt
   // decode being silence at the end; a forged one gets what decodes.
   const bool keepsStated = packetsCouldHold(scan, channels, wanted);
   const int64_t block = keepsStated ? wanted : std::min(wanted, scan.decodableBytes);
-  std::vector<uint8_t> pcm(static_cast<size_t>(block) + kRequestBytes);
+  std::vector<uint8_t> pcm;
+  pcm.reserve(static_cast<size_t>(block) + kRequestBytes);
   const size_t decoded = decodeInto(stream.vf, pcm, static_cast<size_t>(wanted));
   if (decoded == 0) return false;
-  pcm.resize(keepsStated ? static_cast<size_t>(wanted) : decoded);
+  resizeInPieces(pcm, keepsStated ? static_cast<size_t>(wanted) : decoded);
   tune.channels = channels;
   tune.rate = rate;
   tune.samplesPerChannel =

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/decode/vorbis_setup.h"
+#include "platform/decode/work_turns.h"
 
 namespace decode {
 namespace {
@@ -181,6 +182,7 @@ OggScan scanOgg(const uint8_t* data, size_t size) {
   size_t fed = 0, consumed = 0;
   int64_t failedChecksums = 0, lost = 0;
   for (;;) {
+    takeWorkTurn();
     ogg_page page;
     const long found = ogg_sync_pageseek(&sync, &page);
     if (found > 0) {

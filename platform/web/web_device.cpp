@@ -28,6 +28,25 @@ constexpr uint32_t kOpaque = 0xFF000000;
 // The one device of a run, whose mixer the page's audio turns fill from.
 WebDevice* soundDevice = nullptr;
 
+// A decode hands the page its turn after a frame's time of work, so the
+// page keeps answering: the browser may run a message task before an
+// overdue timer, so a timer can wait out two such stretches.
+constexpr double kMaxWorkMs = 16;
+
+// The clock is asked at every this many steps: a step is tens of
+// microseconds of work, a call out to the page's clock a few.
+constexpr int kStepsPerClockCheck = 8;
+
+void letPageAnswerDuringWork() {
+  static double lastTurnEnded = 0;
+  static int steps = 0;
+  if (++steps < kStepsPerClockCheck) return;
+  steps = 0;
+  if (pageNow() - lastTurnEnded < kMaxWorkMs) return;
+  yieldToPage();
+  lastTurnEnded = pageNow();
+}
+
 }  // namespace
 
 WebDevice::WebDevice() : pacer_({pageNow, waitForAnimationFrame, yieldToPage}) {}
@@ -179,6 +198,10 @@ bool WebDevice::readKeyboard(uint8_t state[256]) {
 }
 
 // --- sound ---
+
+platform::WorkTurn WebDevice::workTurn() {
+  return letPageAnswerDuringWork;
+}
 
 bool WebDevice::openSound() {
   if (!windowMade_ || soundOpen_) return soundOpen_;

@@ -72,6 +72,8 @@ class WebDevice : public soft::SoftDevice {
   bool openSound() override;
   void closeSound() override;
 
+  platform::WorkTurn workTurn() override;
+
   // 1 once the page asked the show to end (to restart it), else 0.
   int endRequest() override;
   // Waits for the show's next tick, showing nothing (the page gets its turn).

@@ -15,7 +15,7 @@ import path from 'node:path';
 
 export const kShowRate = 60;
 
-function setting(name) {
+export function setting(name) {
   const value = process.env[name];
   if (!value) throw new Error(`${name} is not set (run the test through ctest)`);
   return value;

@@ -1,0 +1,53 @@
+// The page keeps answering while the show loads hostile media: a tune of
+// forged silent packets (decoded up to the sound's cap), a tune followed by
+// a flood of pages failing their checksums, and two pictures of 100
+// arithmetic-coded scans stated 6000 x 6000. Each costs the decoders up to
+// about half a second of work on the page's one thread; a timer in the page
+// may never wait more than 100 ms past its time meanwhile. The show then
+// goes on, in silence or without the pictures, and shows no message.
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
+import { check, checkNoErrors, openPage, runTest, setting, sleep, tempDir,
+         waitForState } from './lib.mjs';
+
+const kLargestGapMs = 100;
+const kWatchedMs = 5000;
+
+// The largest wait between two turns of a 5 ms timer, counted from the
+// first turn that sees the show playing.
+function watchTurns() {
+  window.largestGapMs = 0;
+  let last = performance.now();
+  setInterval(() => {
+    const now = performance.now();
+    if (document.body && document.body.dataset.state === 'playing') {
+      window.largestGapMs = Math.max(window.largestGapMs, now - last);
+    }
+    last = now;
+  }, 5);
+}
+
+runTest(async ({ server, browser }) => {
+  const media = tempDir();
+  execFileSync(setting('DRIFNOX_HOSTILE_MEDIA'), [media]);
+  const chromium = await browser();
+  const gaps = [];
+  for (const name of ['samples', 'pcm-bomb', 'checksum-flood', 'arithmetic']) {
+    const { url } = await server({ dirs: name === 'samples' ? [] : [path.join(media, name)] });
+    const page = await openPage(chromium, url, { beforeLoad: watchTurns });
+    await waitForState(page, 'playing');
+    await sleep(kWatchedMs);
+    const gap = await page.evaluate(() => window.largestGapMs);
+    gaps.push(`${name} ${gap.toFixed(0)} ms`);
+    check(await page.evaluate(() => document.body.dataset.state) === 'playing',
+          `${name}: the show did not go on`);
+    check(!await page.evaluate(() => document.getElementById('panel').classList.contains('open')),
+          `${name}: the page shows a message`);
+    checkNoErrors(page);
+    await page.close();
+  }
+  console.log(`largest gaps between timer turns: ${gaps.join(', ')}`);
+  for (const gap of gaps) {
+    check(Number(gap.split(' ')[1]) <= kLargestGapMs, `the page stopped answering: ${gap}`);
+  }
+});
