@@ -6,7 +6,8 @@
 
 // clang-format off
 // With a rate, on a new context at that rate in place of the page's (the
-// old output stops and its context closes once the new one is made).
+// old output stops and its context closes once the new one is made; a
+// browser that makes it at another rate leaves the old one as it was).
 EM_JS(int, drifnox_open_sound, (int frames, int rate), {
   const old = Module.drifnoxSound;
   if (!Module.audioContext || (old && !rate) || (!old && rate)) return 0;
@@ -14,6 +15,7 @@ EM_JS(int, drifnox_open_sound, (int frames, int rate), {
   let node;
   try {
     if (rate) context = new context.constructor({ sampleRate: rate });
+    if (rate && context.sampleRate !== rate) throw new RangeError("rate not taken");
     node = context.createScriptProcessor(frames, 0, 2);
   } catch (error) {
     if (context !== Module.audioContext) context.close().catch(() => {});
