@@ -19,7 +19,7 @@ endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              "${PROJECT_SOURCE_DIR}/scripts/cross-deps.versions")
 
-# Ahead of the toolchain's own sysroot, whose SDL2 package would fetch a port.
+# Ahead of the toolchain's own sysroot, whose packages would fetch ports.
 list(PREPEND CMAKE_FIND_ROOT_PATH "${_drifnox_deps_prefix}")
 list(APPEND CMAKE_PREFIX_PATH "${_drifnox_deps_prefix}")
 # Only the cross-built .pc files, and with the flags of static linking (Tremor

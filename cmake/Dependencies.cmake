@@ -22,7 +22,7 @@ find_package(PkgConfig REQUIRED)
 find_package(JPEG REQUIRED)
 pkg_check_modules(TREMOR REQUIRED IMPORTED_TARGET vorbisidec)
 
-if(NOT WIN32)
+if(NOT WIN32 AND NOT EMSCRIPTEN)
   find_package(SDL2 CONFIG REQUIRED)
 endif()
 # The web build needs nothing more.

@@ -302,7 +302,10 @@ class Device {
   //   dx7: DirectSound at priority level, with its primary buffer.
   //   sdl: SDL's audio, on its own, at 48000 sound frames a second (or what
   //        the device gives), fed by the software mixer on SDL's thread.
-  //   web: a Web Audio script processor at the page's rate, fed by the mixer.
+  //   web: a Web Audio script processor at the page's rate, fed by the mixer;
+  //        playSound and setSoundFrequency move it to a new audio context at
+  //        the sound's rate (3000..768000), so the mixer copies and the
+  //        browser resamples.
   //   headless: a virtual card at Options::soundRate, heard through onSound.
   virtual bool openSound() = 0;
   virtual void closeSound() = 0;
@@ -335,7 +338,10 @@ class Device {
   virtual bool playSound(SoundBuffer* sound, bool loop) = 0;
   // From now on the buffer plays this many sound frames a second, whatever
   // its format says; speed and pitch change together.
-  //   sdl, web, headless: the mixer resamples to the output rate.
+  //   sdl, headless: the mixer resamples to the output rate.
+  //   web: the output follows the buffer's rate (openSound); with another
+  //        buffer playing at another rate, or at a rate no audio context takes,
+  //        a buffer is silent and holds its position (there is no resampler).
   virtual bool setSoundFrequency(SoundBuffer* sound, uint32_t framesPerSecond) = 0;
 
   // --- Files.

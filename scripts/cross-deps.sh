@@ -8,8 +8,8 @@
 #   scripts/cross-deps.sh --sources-only [--deps DIR]
 #
 # TARGET is `windows` (mingw-w64: libjpeg-turbo, libogg, Tremor) or `web`
-# (emscripten: the same, SDL2, whose audio stream the software mixer
-# resamples with, and libvorbis for the page's converter). DIR, by default
+# (emscripten: the same and libvorbis for the page's converter; the page
+# needs no SDL2, as the browser resamples its sound). DIR, by default
 # build/deps of this checkout (which `make clean` keeps), holds:
 #   sources/        the source packages, fetched once for every target
 #   apt/            a private apt configuration and its lists (the system's
@@ -261,7 +261,7 @@ case "$target" in
     needed=("$host-gcc-win32")
     ;;
   web)
-    packages=(libjpeg-turbo libogg libvorbisidec libsdl2 libvorbis)
+    packages=(libjpeg-turbo libogg libvorbisidec libvorbis)
     toolchain=$root/cmake/emscripten.cmake
     needed=(emcc emconfigure emmake node)
     # emcc starts Python for every call: the system's own, not a shim's.
@@ -341,15 +341,6 @@ build_libogg() { autotools_package libogg "$1"; }
 build_libvorbisidec() { autotools_package libvorbisidec "$1"; }
 # The web page's tune encoder (libvorbisenc with libvorbis).
 build_libvorbis() { autotools_package libvorbis "$1"; }
-
-# SDL2 for the web: the page links only its audio stream (the mixer's
-# resampler); the web back end draws, plays and reads keys itself.
-# Subsystems the page never opens are left out.
-build_libsdl2() {
-  cmake_package libsdl2 "$1" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
-    -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_HIDAPI=OFF -DSDL_POWER=OFF \
-    -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_THREADS=OFF
-}
 
 # The version a stamp records (its first word), empty without a stamp.
 built_version() { [ -f "$stamp" ] && cut -d ' ' -f 1 "$stamp" || true; }

@@ -1,7 +1,5 @@
 #include "platform/soft/mixer.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -11,6 +9,8 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+
+#include "platform/soft/resample_stream.h"
 
 namespace soft {
 
@@ -93,7 +93,7 @@ struct LoopFeed {
   uint64_t fed = 0;              // source frames put since then
   std::vector<uint8_t> scratch;  // one chunk: a wrapped stretch
 
-  bool put(SDL_AudioStream* stream) {
+  bool put(ResampleStream* stream) {
     uint32_t cursor = static_cast<uint32_t>((start + fed) % frames);
     const uint8_t* data = &(*pcm)[size_t{cursor} * kFrameBytes];
     if (frames - cursor < chunk) {
@@ -107,7 +107,7 @@ struct LoopFeed {
       }
       data = scratch.data();
     }
-    if (SDL_AudioStreamPut(stream, data, static_cast<int>(chunk * kFrameBytes)) != 0) return false;
+    if (!resamplePut(stream, data, static_cast<int>(chunk * kFrameBytes))) return false;
     fed += chunk;
     return true;
   }
@@ -124,7 +124,7 @@ class LoopRecorder {
   enum class Outcome { Running, Repeats, Differs, Failed };
 
   // Throws std::bad_alloc or std::system_error when it can't be set going.
-  LoopRecorder(SDL_AudioStream* stream, LoopFeed feed, uint64_t period)
+  LoopRecorder(ResampleStream* stream, LoopFeed feed, uint64_t period)
       : stream_(stream),
         feed_(std::move(feed)),
         period_(period),
@@ -134,7 +134,7 @@ class LoopRecorder {
   ~LoopRecorder() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
-    if (stream_) SDL_FreeAudioStream(stream_);
+    if (stream_) freeResampleStream(stream_);
   }
   LoopRecorder(const LoopRecorder&) = delete;
   LoopRecorder& operator=(const LoopRecorder&) = delete;
@@ -160,7 +160,7 @@ class LoopRecorder {
 
   // Once ended: the recording, and the stream and feed that go on past it.
   std::vector<int16_t>& recording() { return frames_; }
-  SDL_AudioStream* takeStream() { return std::exchange(stream_, nullptr); }
+  ResampleStream* takeStream() { return std::exchange(stream_, nullptr); }
   const LoopFeed& feed() const { return feed_; }
 
  private:
@@ -176,7 +176,7 @@ class LoopRecorder {
   }
   void run();
 
-  SDL_AudioStream* stream_;
+  ResampleStream* stream_;
   LoopFeed feed_;
   const uint64_t period_;
   std::vector<int16_t> frames_;
@@ -194,10 +194,10 @@ void LoopRecorder::run() {
     if (stop_) return end(Outcome::Failed);
     const uint64_t count = std::min(kBlockFrames, total() - done);
     const auto bytes = static_cast<int>(count * kFrameBytes);
-    while (SDL_AudioStreamAvailable(stream_) < bytes) {
+    while (resampleAvailable(stream_) < bytes) {
       if (!feed_.put(stream_)) return end(Outcome::Failed);
     }
-    if (SDL_AudioStreamGet(stream_, &frames_[static_cast<size_t>(done) * 2], bytes) != bytes) {
+    if (resampleGet(stream_, &frames_[static_cast<size_t>(done) * 2], bytes) != bytes) {
       return end(Outcome::Failed);
     }
     done += count;
@@ -225,7 +225,7 @@ class Voice {
         frequency_(clampFrequency(format.samplesPerSecond)) {
     restart(0);
     // A voice whose stream can't be had is not made at all.
-    if (frequency_ != 0 && !stream_ && !recorder_) throw std::bad_alloc();
+    if (resamples() && !stream_ && !recorder_) throw std::bad_alloc();
   }
   ~Voice() { freeStream(); }
   Voice(const Voice&) = delete;
@@ -233,13 +233,20 @@ class Voice {
 
   bool playing() const { return playing_; }
   bool replaying() const { return replaying_; }
+  uint32_t frequency() const { return frequency_; }
   void stop() { playing_ = false; }
   void rewind() { restart(0); }
   void play(bool loop);
   void setFrequency(uint32_t framesPerSecond);
   size_t pull(int16_t* out, size_t frames);
+  void setOutputRate(int outRate);
 
  private:
+  bool equalRate() const { return frequency_ == static_cast<uint32_t>(outRate_); }
+  // Whether this voice goes through a resampler: it plays, at a rate not the
+  // output's, in a build that resamples (in one that does not it is silent).
+  bool resamples() const { return frequency_ != 0 && !equalRate() && kCanResample; }
+  size_t copy(int16_t* out, size_t frames);
   uint32_t heardPosition() const;
   void restart(uint32_t position);
   void freeStream();
@@ -252,14 +259,14 @@ class Voice {
   size_t replay(int16_t* out, size_t frames);
 
   const uint32_t frames_;
-  const int outRate_;
+  int outRate_;
   const size_t replayLimit_;
   const std::vector<uint8_t> pcm_;  // stereo
   uint32_t frequency_;
   bool playing_ = false;
   bool looping_ = false;
 
-  SDL_AudioStream* stream_ = nullptr;
+  ResampleStream* stream_ = nullptr;
   LoopFeed feed_{&pcm_, 0, 0, 0, 0, {}};
   uint64_t taken_ = 0;    // output frames taken since the stream started
   bool drained_ = false;  // a one-shot voice's last frame has been put
@@ -297,7 +304,7 @@ uint32_t Voice::heardPosition() const {
 
 void Voice::freeStream() {
   recorder_.reset();
-  if (stream_) SDL_FreeAudioStream(stream_);
+  if (stream_) freeResampleStream(stream_);
   stream_ = nullptr;
 }
 
@@ -311,7 +318,7 @@ void Voice::restart(uint32_t position) {
   period_ = looping_
                 ? replayPeriod(frames_, frequency_, static_cast<uint32_t>(outRate_), replayLimit_)
                 : 0;
-  if (frequency_ == 0) return;
+  if (!resamples()) return;
   feed_.frames = frames_;
   feed_.chunk = chunkFrames(frequency_, static_cast<uint32_t>(outRate_));
   try {
@@ -319,8 +326,7 @@ void Voice::restart(uint32_t position) {
   } catch (const std::bad_alloc&) {
     return;  // no stream: silent
   }
-  stream_ =
-      SDL_NewAudioStream(AUDIO_S16LSB, 2, static_cast<int>(frequency_), AUDIO_S16SYS, 2, outRate_);
+  stream_ = newResampleStream(static_cast<int>(frequency_), outRate_);
   if (stream_ && period_) startRecorder();
 }
 
@@ -343,7 +349,7 @@ void Voice::startRecorder() {
 }
 
 bool Voice::put(const uint8_t* data, uint32_t frames) {
-  if (SDL_AudioStreamPut(stream_, data, static_cast<int>(frames * kFrameBytes)) != 0) return false;
+  if (!resamplePut(stream_, data, static_cast<int>(frames * kFrameBytes))) return false;
   feed_.fed += frames;
   return true;
 }
@@ -359,7 +365,7 @@ bool Voice::feedOnce() {
   }
   const uint64_t sourceFrames = feed_.fed;
   std::fill(feed_.scratch.begin(), feed_.scratch.end(), 0);
-  const bool ok = put(feed_.scratch.data(), feed_.chunk) && SDL_AudioStreamFlush(stream_) == 0;
+  const bool ok = put(feed_.scratch.data(), feed_.chunk) && resampleFlush(stream_);
   limit_ = (sourceFrames * static_cast<uint64_t>(outRate_) + frequency_ - 1) / frequency_;
   drained_ = true;
   return ok;
@@ -436,6 +442,7 @@ size_t Voice::replay(int16_t* out, size_t frames) {
 // Up to `frames` output frames of this voice; fewer once it has ended.
 size_t Voice::pull(int16_t* out, size_t frames) {
   if (!playing_) return 0;
+  if (equalRate()) return copy(out, frames);
   size_t done = recorder_ ? pullRecorded(out, frames) : 0;
   if (!playing_ || done == frames) return done;
   if (replaying_) return done + replay(out + 2 * done, frames - done);
@@ -443,7 +450,7 @@ size_t Voice::pull(int16_t* out, size_t frames) {
   out += 2 * done;
   frames -= done;
   const auto wanted = static_cast<int>(frames * kFrameBytes);
-  while (!drained_ && SDL_AudioStreamAvailable(stream_) < wanted) {
+  while (!drained_ && resampleAvailable(stream_) < wanted) {
     if (!feed()) {
       finish();
       return done;
@@ -451,12 +458,37 @@ size_t Voice::pull(int16_t* out, size_t frames) {
   }
   size_t count = frames;
   if (drained_) count = static_cast<size_t>(std::min<uint64_t>(count, limit_ - taken_));
-  const int got =
-      count ? SDL_AudioStreamGet(stream_, out, static_cast<int>(count * kFrameBytes)) : 0;
+  const int got = count ? resampleGet(stream_, out, static_cast<int>(count * kFrameBytes)) : 0;
   const size_t gotFrames = got > 0 ? static_cast<size_t>(got) / kFrameBytes : 0;
   taken_ += gotFrames;
   if (drained_ && (taken_ >= limit_ || gotFrames < count)) finish();
   return done + gotFrames;
+}
+
+// At the output rate a voice is its PCM as it is: output frame n is source
+// frame n from where it started, wrapping when it loops.
+size_t Voice::copy(int16_t* out, size_t frames) {
+  const auto* pcm = reinterpret_cast<const int16_t*>(pcm_.data());
+  size_t done = 0;
+  while (done < frames) {
+    const uint64_t at = feed_.start + taken_;
+    if (!looping_ && at >= frames_) {
+      finish();
+      break;
+    }
+    const auto cursor = static_cast<uint32_t>(at % frames_);
+    const auto run = static_cast<size_t>(std::min<uint64_t>(frames - done, frames_ - cursor));
+    std::memcpy(out + 2 * done, pcm + size_t{cursor} * 2, run * kFrameBytes);
+    done += run;
+    taken_ += run;
+  }
+  return done;
+}
+
+void Voice::setOutputRate(int outRate) {
+  const uint32_t position = heardPosition();
+  outRate_ = outRate;
+  restart(position);
 }
 
 Mixer::Mixer(int outputRate, size_t replayLimit)
@@ -525,9 +557,22 @@ bool Mixer::replaying(Voice* voice) {
   return v && v->replaying();
 }
 
+uint32_t Mixer::frequency(Voice* voice) {
+  std::lock_guard lock(mutex_);
+  const Voice* v = find(voice);
+  return v ? v->frequency() : 0;
+}
+
 void Mixer::setFrequency(Voice* voice, uint32_t framesPerSecond) {
   std::lock_guard lock(mutex_);
   if (Voice* v = find(voice)) v->setFrequency(framesPerSecond);
+}
+
+void Mixer::setOutputRate(int outputRate) {
+  std::lock_guard lock(mutex_);
+  if (outputRate <= 0 || outputRate == outputRate_) return;
+  outputRate_ = outputRate;
+  for (const auto& voice : voices_) voice->setOutputRate(outputRate);
 }
 
 void Mixer::mix(int16_t* out, size_t frames) {

@@ -3,6 +3,8 @@
 // without a gap. Output is 16-bit signed stereo, interleaved left first.
 // A loop that has played once at a fixed rate plays on from a recording of
 // the resampler's own output, when the recording fits the mixer's limit.
+// A voice at the output rate is copied as it is, with no resampler; a build
+// without one (resample_stream.h) plays only such voices, the rest silent.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +29,8 @@ class Mixer {
   Mixer& operator=(const Mixer&) = delete;
 
   int outputRate() const { return outputRate_; }
+  // Mixes at this rate from now on; every voice goes on from where it is heard.
+  void setOutputRate(int outputRate);
 
   // A stopped voice at its first frame holding a copy of the PCM, which is in
   // `format` (16-bit; one or two channels). Null when it holds no whole frame
@@ -48,6 +52,8 @@ class Mixer {
   // voice is silent and holds its position; other rates are clamped to
   // 100..1000000.
   void setFrequency(Voice* voice, uint32_t framesPerSecond);
+  // The frames per second the voice plays at (0 for no voice).
+  uint32_t frequency(Voice* voice);
   // Whether the voice plays its recording rather than resampling.
   bool replaying(Voice* voice);
 

@@ -267,6 +267,10 @@ bool SoftDevice::playSound(platform::SoundBuffer* sound, bool loop) {
   return true;
 }
 
+uint32_t SoftDevice::soundFrequency(platform::SoundBuffer* sound) {
+  return sound && mixer_ ? mixer_->frequency(voiceOf(sound)) : 0;
+}
+
 bool SoftDevice::setSoundFrequency(platform::SoundBuffer* sound, uint32_t framesPerSecond) {
   if (!sound || !mixer_) return false;
   mixer_->setFrequency(voiceOf(sound), framesPerSecond);

@@ -92,6 +92,8 @@ class SoftDevice : public platform::Device {
   virtual void present() = 0;
 
   Mixer* mixer() { return mixer_.get(); }
+  // The frames per second a sound plays at (0 without the mixer).
+  uint32_t soundFrequency(platform::SoundBuffer* sound);
   void startMixer(int outputRate) { mixer_ = std::make_unique<Mixer>(outputRate); }
 
  private:

@@ -5,14 +5,27 @@
 #include <vector>
 
 // clang-format off
-EM_JS(int, drifnox_open_sound, (int frames), {
-  const context = Module.audioContext;
-  if (!context || Module.drifnoxSound) return 0;
+// With a rate, on a new context at that rate in place of the page's (the
+// old output stops and its context closes once the new one is made; a
+// browser that makes it at another rate leaves the old one as it was).
+EM_JS(int, drifnox_open_sound, (int frames, int rate), {
+  const old = Module.drifnoxSound;
+  if (!Module.audioContext || (old && !rate) || (!old && rate)) return 0;
+  let context = Module.audioContext;
   let node;
   try {
+    if (rate) context = new context.constructor({ sampleRate: rate });
+    if (rate && context.sampleRate !== rate) throw new RangeError("rate not taken");
     node = context.createScriptProcessor(frames, 0, 2);
   } catch (error) {
+    if (context !== Module.audioContext) context.close().catch(() => {});
     return 0;
+  }
+  if (old) {
+    old.onaudioprocess = null;
+    old.disconnect();
+    Module.audioContext.close().catch(() => {});
+    Module.audioContext = context;
   }
   node.onaudioprocess = (event) => {
     const out = event.outputBuffer;
@@ -60,9 +73,13 @@ namespace web {
 
 int openPageSound(int frames, SoundFill fill) {
   soundFill = fill;
-  const int rate = drifnox_open_sound(frames);
+  const int rate = drifnox_open_sound(frames, 0);
   if (rate <= 0) soundFill = nullptr;
   return rate;
+}
+
+int movePageSound(int frames, int rate) {
+  return drifnox_open_sound(frames, rate);
 }
 
 void closePageSound() {

@@ -22,6 +22,10 @@ namespace {
 // over a busy frame. Nothing the show plays answers a key.
 constexpr int kSoundBufferFrames = 4096;
 
+// The rates an audio context can be made at (Chromium's range).
+constexpr uint32_t kMinContextRate = 3000;
+constexpr uint32_t kMaxContextRate = 768000;
+
 // The canvas shows every pixel as opaque; the show's pixels leave alpha 0.
 constexpr uint32_t kOpaque = 0xFF000000;
 
@@ -223,6 +227,32 @@ void WebDevice::closeSound() {
   }
   if (soundDevice == this) soundDevice = nullptr;
   SoftDevice::closeSound();
+}
+
+bool WebDevice::playSound(platform::SoundBuffer* sound, bool loop) {
+  if (!SoftDevice::playSound(sound, loop)) return false;
+  followSound(sound);
+  return true;
+}
+
+bool WebDevice::setSoundFrequency(platform::SoundBuffer* sound, uint32_t framesPerSecond) {
+  if (!SoftDevice::setSoundFrequency(sound, framesPerSecond)) return false;
+  followSound(sound);
+  return true;
+}
+
+// The output moves to the rate of the sound played or given a rate last, so
+// the mixer copies it as it is and the browser resamples it to the device.
+// Where no audio context can be had at that rate the output stays as it was
+// (and the sound is silent: this build has no resampler of its own).
+void WebDevice::followSound(platform::SoundBuffer* sound) {
+  const uint32_t rate = soundFrequency(sound);
+  if (!soundOpen_ || rate < kMinContextRate || rate > kMaxContextRate) return;
+  const auto outputRate = static_cast<int>(rate);
+  if (outputRate == mixer()->outputRate()) return;
+  if (movePageSound(kSoundBufferFrames, outputRate) == outputRate) {
+    mixer()->setOutputRate(outputRate);
+  }
 }
 
 void WebDevice::fillSound(int16_t* out, int frames) {

@@ -17,8 +17,12 @@
 //   visibility; the keyboard is read from the page's key events while the
 //   page has the focus (keys of the page's own controls stay the page's).
 // - Sound is the software mixer's, played by a Web Audio script processor
-//   at the page's audio rate on the audio context the page hands over;
-//   browsers start it only after a gesture, which the page asks for first.
+//   on the audio context the page hands over; browsers start it only after a
+//   gesture, which the page asks for first. The build has no resampler: the
+//   output moves to a new audio context at the rate of the sound played or
+//   given a rate last (3000..768000 frames a second; the browser resamples to
+//   the speakers), and a sound at another rate than that is silent and holds
+//   its position.
 // - Message boxes are shown by the page over the canvas.
 // - The page can ask the show to end (to restart it with other files): the
 //   device then reports Escape held, so the run ends and releases everything
@@ -71,6 +75,8 @@ class WebDevice : public soft::SoftDevice {
 
   bool openSound() override;
   void closeSound() override;
+  bool playSound(platform::SoundBuffer* sound, bool loop) override;
+  bool setSoundFrequency(platform::SoundBuffer* sound, uint32_t framesPerSecond) override;
 
   platform::WorkTurn workTurn() override;
 
@@ -84,6 +90,7 @@ class WebDevice : public soft::SoftDevice {
 
  private:
   static void fillSound(int16_t* out, int frames);
+  void followSound(platform::SoundBuffer* sound);
   void setActive(bool active);
   bool active() const { return focused_ && visible_; }
 

@@ -136,7 +136,9 @@
     setState('playing');
     const module = {
       canvas,
-      // The program's sound output plays on this context and closes it.
+      // The program's sound output starts on this context and closes it,
+      // or moves to one at the tune's own rate (Module.audioContext) and
+      // closes that.
       audioContext: audioContext || makeAudioContext(),
       instantiateWasm(imports, receive) {
         WebAssembly.instantiate(program, imports).then((instance) => receive(instance),
@@ -223,7 +225,9 @@
     }
     // The browser starts sound only after a gesture: ask for one.
     openPanel('', '', 'Play', () => {
-      audioContext.resume();
+      // The program may close the context (for one at the tune's rate)
+      // before this resume completes.
+      audioContext.resume().catch(() => {});
       run(audioContext);
     });
   }
