@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/interleave.h"
 #include "bench/ratio_reporter.h"
 #include "bench/sample_folder.h"
 #include "programs/capture/capture_outputs.h"
@@ -457,14 +458,7 @@ BENCHMARK(VideoCaptureMkv)->Unit(benchmark::kMillisecond)->UseRealTime()->Repeti
 BENCHMARK(EncoderAloneMkv)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 
 int main(int argc, char** argv) {
-  // Repetitions of the captures and of their baselines take turns in a
-  // random order, so a change in the machine's load falls on both alike.
-  // Arguments given later override this.
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  argc = static_cast<int>(args.size());
-  argv = args.data();
+  interleaveRepetitions(argc, argv);
   registerPerCoreCount();
   registerLargeVideos();
   benchmark::Initialize(&argc, argv);

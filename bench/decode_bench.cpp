@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/allocation_counter.h"
+#include "bench/interleave.h"
 #include "bench/ratio_reporter.h"
 #include "platform/decode/ogg.h"
 #include "platform/headless/headless_device.h"
@@ -249,13 +250,7 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], kMeasureFlag) == 0) {
     return measureAndReport(argv[2], std::atoi(argv[3]));
   }
-  // The three benchmarks take turns, so a change in the machine's load falls
-  // on all of them alike.
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  argc = static_cast<int>(args.size());
-  argv = args.data();
+  interleaveRepetitions(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   threeMinuteTune();  // encode once, outside the timings

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/interleave.h"
 #include "bench/ratio_reporter.h"
 #include "bench/sample_folder.h"
 #include "effect/strips.h"
@@ -242,14 +243,7 @@ void DecodeBothPictures(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Repetitions of the frames and of their baselines take turns in a random
-  // order, so a change in the machine's load falls on both alike. Arguments
-  // given later override this.
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  argc = static_cast<int>(args.size());
-  argv = args.data();
+  interleaveRepetitions(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Workspace files;
