@@ -3,7 +3,8 @@
 // a flood of pages failing their checksums, and two pictures of 100
 // arithmetic-coded scans stated 6000 x 6000. Each costs the decoders up to
 // about half a second of work on the page's one thread; a timer in the page
-// may never wait more than 100 ms past its time meanwhile. The show then
+// may not wait more than 100 ms past its time meanwhile (or twice what the
+// sample media cost it, on a machine too busy for that). The show then
 // goes on, in silence or without the pictures, and shows no message.
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
@@ -47,7 +48,15 @@ runTest(async ({ server, browser }) => {
     await page.close();
   }
   console.log(`largest gaps between timer turns: ${gaps.join(', ')}`);
-  for (const gap of gaps) {
-    check(Number(gap.split(' ')[1]) <= kLargestGapMs, `the page stopped answering: ${gap}`);
+  // A machine busy with other work delays the page's turns for reasons that
+  // are not the decoders' (the sample media alone measured 103 ms so on two
+  // loaded cores): a hostile file may cost 100 ms, or twice what the sample
+  // media cost in the same run where that is more. Before the decoders took
+  // turns, the hostile files cost 430 to 800 ms against the samples' 100 to
+  // 160.
+  const ms = (gap) => Number(gap.split(' ')[1]);
+  const allowed = Math.max(kLargestGapMs, 2 * ms(gaps[0]));
+  for (const gap of gaps.slice(1)) {
+    check(ms(gap) <= allowed, `the page stopped answering: ${gap} (at most ${allowed} ms)`);
   }
 });
