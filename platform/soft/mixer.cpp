@@ -331,13 +331,9 @@ void Voice::restart(uint32_t position) {
 }
 
 // The stream goes to a recorder. Without the memory or a thread for one the
-// voice keeps the stream and resamples as it plays, never replaying. A web
-// build without threads has none to start (and could not catch the failure).
+// voice keeps the stream and resamples as it plays, never replaying. (A web
+// build has no resampler, so no stream, and never gets here.)
 void Voice::startRecorder() {
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-  period_ = 0;
-  return;
-#endif
   try {
     recorder_ = std::make_unique<LoopRecorder>(stream_, feed_, period_);
     stream_ = nullptr;
