@@ -26,6 +26,14 @@ constexpr int kSoundBufferFrames = 4096;
 constexpr uint32_t kMinContextRate = 3000;
 constexpr uint32_t kMaxContextRate = 768000;
 
+// A tune starts with one audio turn of its PCM decoded; the rest decodes
+// on for this long after each frame is shown (the frame loop's own work
+// takes a few milliseconds of the 16.7 between frames), in pieces of
+// kDecodePieceBytes (about a millisecond's work each).
+constexpr size_t kSoundFrameBytes = 4;
+constexpr double kDecodeAheadMs = 4;
+constexpr size_t kDecodePieceBytes = 16384;
+
 // The canvas shows every pixel as opaque; the show's pixels leave alpha 0.
 constexpr uint32_t kOpaque = 0xFF000000;
 
@@ -111,6 +119,7 @@ int WebDevice::endRequest() {
 
 void WebDevice::waitForVerticalBlank() {
   pacer_.waitForTick();
+  decodeAhead();
 }
 
 void WebDevice::setActive(bool active) {
@@ -169,6 +178,7 @@ void WebDevice::present() {
   std::transform(shown.pixels.begin(), shown.pixels.end(), canvasPixels_.begin(),
                  [](uint32_t pixel) { return pixel | kOpaque; });
   putCanvas(canvasPixels_.data(), shown.width, shown.height);
+  decodeAhead();
 }
 
 // --- input ---
@@ -226,7 +236,64 @@ void WebDevice::closeSound() {
     soundOpen_ = false;
   }
   if (soundDevice == this) soundDevice = nullptr;
+  decoding_.clear();
   SoftDevice::closeSound();
+}
+
+size_t WebDevice::soundStartBytes() {
+  return kSoundBufferFrames * kSoundFrameBytes;
+}
+
+platform::SoundBuffer* WebDevice::createSoundBufferDecoding(
+    const platform::SoundFormat& format, std::vector<uint8_t>&& pcm,
+    std::unique_ptr<platform::PcmDecode> decode) {
+  // The mixer keeps a block of whole stereo frames as it is, where it is.
+  if (format.channels != 2 || pcm.size() % kSoundFrameBytes != 0) {
+    return SoftDevice::createSoundBufferDecoding(format, std::move(pcm), std::move(decode));
+  }
+  decoding_.reserve(decoding_.size() + 1);
+  uint8_t* block = pcm.data();
+  const size_t bytes = pcm.size();
+  platform::SoundBuffer* sound = createSoundBufferFrom(format, std::move(pcm));
+  if (sound) decoding_.push_back({sound, block, bytes, std::move(decode)});
+  return sound;
+}
+
+void WebDevice::releaseSoundBuffer(platform::SoundBuffer* sound) {
+  std::erase_if(decoding_, [sound](const DecodingSound& d) { return d.sound == sound; });
+  SoftDevice::releaseSoundBuffer(sound);
+}
+
+void WebDevice::decodeTo(DecodingSound& sound, size_t bytes) {
+  bytes = std::min(bytes, sound.bytes);
+  if (sound.done || bytes <= sound.asked) return;
+  sound.asked = bytes;
+  sound.done = sound.decode->decodeUpTo(sound.block, bytes);
+}
+
+// Those done free their decoder and the file it read.
+void WebDevice::dropDecoded() {
+  std::erase_if(decoding_, [](const DecodingSound& d) { return d.done; });
+}
+
+// Without a resampler a voice plays one of its frames per output frame or
+// none, so no voice is further into its block than the frames mixed since it
+// was made; a loop comes round to its start only once all of it has played.
+void WebDevice::decodeForTurn(size_t frames) {
+  for (DecodingSound& sound : decoding_) {
+    sound.played += frames * kSoundFrameBytes;
+    decodeTo(sound, sound.played);
+  }
+  dropDecoded();
+}
+
+void WebDevice::decodeAhead() {
+  if (decoding_.empty()) return;
+  const double until = pageNow() + kDecodeAheadMs;
+  for (DecodingSound& sound : decoding_) {
+    while (!sound.done && pageNow() < until) decodeTo(sound, sound.asked + kDecodePieceBytes);
+  }
+  dropDecoded();
 }
 
 bool WebDevice::playSound(platform::SoundBuffer* sound, bool loop) {
@@ -257,7 +324,9 @@ void WebDevice::followSound(platform::SoundBuffer* sound) {
 
 void WebDevice::fillSound(int16_t* out, int frames) {
   soft::Mixer* mixer = soundDevice ? soundDevice->mixer() : nullptr;
-  if (mixer) mixer->mix(out, static_cast<size_t>(frames));
+  if (!mixer) return;
+  soundDevice->decodeForTurn(static_cast<size_t>(frames));
+  mixer->mix(out, static_cast<size_t>(frames));
 }
 
 }  // namespace web

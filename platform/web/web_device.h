@@ -22,13 +22,17 @@
 //   output moves to a new audio context at the rate of the sound played or
 //   given a rate last (3000..768000 frames a second; the browser resamples to
 //   the speakers), and a sound at another rate than that is silent and holds
-//   its position.
+//   its position. A tune starts playing with one audio turn decoded: the
+//   rest decodes after each frame is shown, a few milliseconds at a time,
+//   and before every audio turn as far as that turn plays.
 // - Message boxes are shown by the page over the canvas.
 // - The page can ask the show to end (to restart it with other files): the
 //   device then reports Escape held, so the run ends and releases everything
 //   as it does when the visitor presses Escape.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "platform/soft/polled_keyboard.h"
@@ -77,6 +81,11 @@ class WebDevice : public soft::SoftDevice {
   void closeSound() override;
   bool playSound(platform::SoundBuffer* sound, bool loop) override;
   bool setSoundFrequency(platform::SoundBuffer* sound, uint32_t framesPerSecond) override;
+  size_t soundStartBytes() override;
+  platform::SoundBuffer* createSoundBufferDecoding(
+      const platform::SoundFormat& format, std::vector<uint8_t>&& pcm,
+      std::unique_ptr<platform::PcmDecode> decode) override;
+  void releaseSoundBuffer(platform::SoundBuffer* sound) override;
 
   platform::WorkTurn workTurn() override;
 
@@ -89,8 +98,27 @@ class WebDevice : public soft::SoftDevice {
   void present() override;
 
  private:
+  // A sound whose block still decodes, and how far.
+  struct DecodingSound {
+    platform::SoundBuffer* sound;
+    uint8_t* block;  // the mixer's voice keeps it where it was made
+    size_t bytes;
+    std::unique_ptr<platform::PcmDecode> decode;
+    size_t asked = 0;   // bytes from the start that are final
+    size_t played = 0;  // at most this many have been mixed
+    bool done = false;
+  };
+
   static void fillSound(int16_t* out, int frames);
   void followSound(platform::SoundBuffer* sound);
+  // Before an audio turn of `frames`: every decoding sound decoded as far
+  // as the turn can play.
+  void decodeForTurn(size_t frames);
+  // After a frame is shown: every decoding sound decodes on for a few
+  // milliseconds.
+  void decodeAhead();
+  static void decodeTo(DecodingSound& sound, size_t bytes);
+  void dropDecoded();
   void setActive(bool active);
   bool active() const { return focused_ && visible_; }
 
@@ -108,6 +136,7 @@ class WebDevice : public soft::SoftDevice {
   soft::PolledKeyboard keyboard_;
   bool soundOpen_ = false;
   bool stopping_ = false;
+  std::vector<DecodingSound> decoding_;
 };
 
 }  // namespace web
