@@ -163,6 +163,8 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 // The page's fetches, each ended at (ms from navigation), by file name.
 function fetchEnds() {
   const ends = {};
+  const navigation = performance.getEntriesByType('navigation')[0];
+  if (navigation) ends['index.html fetched'] = navigation.responseEnd;
   for (const entry of performance.getEntriesByType('resource')) {
     ends[`${new URL(entry.name).pathname.slice(1)} fetched`] = entry.responseEnd;
   }

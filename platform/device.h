@@ -345,8 +345,8 @@ class Device {
   // How many bytes of a sound's PCM are decoded before the sound is made
   // with createSoundBufferDecoding; 0, the default, has every sound decoded
   // whole first and made with createSoundBufferFrom.
-  //   web: one audio turn's worth, so the screen opens without waiting for
-  //        the rest.
+  //   web: one sound frame, the least (the checks and what refuses a tune
+  //        come first), so the screen opens without waiting for the rest.
   virtual size_t soundStartBytes() { return 0; }
   // As createSoundBufferFrom, for a block at its final length whose first
   // soundStartBytes() hold their samples and the rest zeros, which `decode`

@@ -108,17 +108,15 @@ bool packetsCouldHold(const OggScan& scan, int channels, int64_t wanted) {
 struct OggDecode::State {
   MemoryFile file{nullptr, 0, 0};
   OpenStream stream;
-  size_t wanted = 0;        // bytes of PCM asked for
+  size_t wanted = 0;         // bytes of PCM asked for
   bool keepsStated = false;  // the block is `wanted` long, whatever decodes
   std::vector<uint8_t> pcm;  // while the decode keeps its own block
   size_t pos = 0;            // bytes decoded from the start
   int failuresInARow = 0;
-  bool ended = false;  // the stream ended, or the decoder is stuck
+  bool ended = false;            // the stream ended, or the decoder is stuck
   std::vector<uint8_t> scratch;  // a request that would pass the block's end
 
   // Decodes the next request to `to`, which has room for a whole request.
-  // Tremor reports a hole or a bad packet once and then moves on, so
-  // failures normally alternate with decoded audio.
   void readRequest(uint8_t* to) {
     int bitstream = 0;
     const long got = ov_read(&stream.vf, reinterpret_cast<char*>(to),

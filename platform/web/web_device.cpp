@@ -26,10 +26,12 @@ constexpr int kSoundBufferFrames = 4096;
 constexpr uint32_t kMinContextRate = 3000;
 constexpr uint32_t kMaxContextRate = 768000;
 
-// A tune starts with one audio turn of its PCM decoded; the rest decodes
-// on for this long after each frame is shown (the frame loop's own work
-// takes a few milliseconds of the 16.7 between frames), in pieces of
-// kDecodePieceBytes (about a millisecond's work each).
+// A tune is made as soon as its decode has passed its checks and decoded
+// anything; each audio turn decodes as far as it plays, and the rest
+// decodes on for kDecodeAheadMs after each frame is shown (the frame loop's
+// own work takes a few milliseconds of the 16.7 between frames), in pieces
+// of kDecodePieceBytes (about a millisecond's work each), so the turns
+// rarely find anything left to do.
 constexpr size_t kSoundFrameBytes = 4;
 constexpr double kDecodeAheadMs = 4;
 constexpr size_t kDecodePieceBytes = 16384;
@@ -241,7 +243,7 @@ void WebDevice::closeSound() {
 }
 
 size_t WebDevice::soundStartBytes() {
-  return kSoundBufferFrames * kSoundFrameBytes;
+  return kSoundFrameBytes;
 }
 
 platform::SoundBuffer* WebDevice::createSoundBufferDecoding(

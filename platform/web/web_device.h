@@ -22,9 +22,10 @@
 //   output moves to a new audio context at the rate of the sound played or
 //   given a rate last (3000..768000 frames a second; the browser resamples to
 //   the speakers), and a sound at another rate than that is silent and holds
-//   its position. A tune starts playing with one audio turn decoded: the
-//   rest decodes after each frame is shown, a few milliseconds at a time,
-//   and before every audio turn as far as that turn plays.
+//   its position. A tune is made once its checks have passed and its first
+//   samples decoded: the rest decodes after each frame is shown, a few
+//   milliseconds at a time, and before every audio turn as far as that turn
+//   plays.
 // - Message boxes are shown by the page over the canvas.
 // - The page can ask the show to end (to restart it with other files): the
 //   device then reports Escape held, so the run ends and releases everything

@@ -280,8 +280,9 @@ TEST(DecodeOggVorbis, StatedLengthIsNeverTrustedBeyondWhatDecodes) {
 }
 
 // A decode taken in steps, as a sound that plays while it decodes takes it
-// (the first 16 KB at the start, then pieces of uneven sizes into the block
-// at its final length), ends with the whole decode's outcome: the same
+// (a first piece at the start, the least or 16 KB, then pieces of uneven
+// sizes into the block at its final length), ends with the whole decode's
+// outcome: the same
 // refusals, the same length, the same bytes, silence where damage was. A
 // length the packets can't hold is not known before the end: that decode
 // finishes at once.
@@ -308,35 +309,37 @@ TEST(OggDecode, InStepsEndsWithTheWholeDecodesOutcome) {
       {"no samples", media::encodeVorbis({}, 1, 22050, kQuality), false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const GuardedBytes guarded(c.bytes);
-    decode::DecodedTune whole, started;
-    const bool decodes = decode::decodeOggVorbis(guarded.data(), guarded.size(), whole,
-                                                 firstTwoBytesPerSample);
-    decode::OggDecode steps;
-    ASSERT_EQ(steps.start(guarded.data(), guarded.size(), firstTwoBytesPerSample, 16384, started),
-              decodes);
-    if (!decodes) continue;
-    EXPECT_EQ(started.channels, whole.channels);
-    EXPECT_EQ(started.rate, whole.rate);
-    EXPECT_EQ(started.samplesPerChannel, whole.samplesPerChannel);
-    ASSERT_EQ(steps.lengthKnown(), c.lengthKnown);
-    if (!steps.lengthKnown()) {
-      ASSERT_TRUE(steps.finish(started));
-      EXPECT_EQ(started.pcm, whole.pcm);
-      continue;
+    for (const size_t first : {size_t{1}, size_t{16384}}) {
+      SCOPED_TRACE(std::string(c.name) + ", first piece " + std::to_string(first));
+      const GuardedBytes guarded(c.bytes);
+      decode::DecodedTune whole, started;
+      const bool decodes =
+          decode::decodeOggVorbis(guarded.data(), guarded.size(), whole, firstTwoBytesPerSample);
+      decode::OggDecode steps;
+      ASSERT_EQ(steps.start(guarded.data(), guarded.size(), firstTwoBytesPerSample, first, started),
+                decodes);
+      if (!decodes) continue;
+      EXPECT_EQ(started.channels, whole.channels);
+      EXPECT_EQ(started.rate, whole.rate);
+      EXPECT_EQ(started.samplesPerChannel, whole.samplesPerChannel);
+      ASSERT_EQ(steps.lengthKnown(), c.lengthKnown);
+      if (!steps.lengthKnown()) {
+        ASSERT_TRUE(steps.finish(started));
+        EXPECT_EQ(started.pcm, whole.pcm);
+        continue;
+      }
+      std::vector<uint8_t> block = steps.takeBlock();
+      ASSERT_EQ(block.size(), whole.pcm.size());
+      EXPECT_TRUE(std::equal(block.begin(), block.begin() + long(steps.ready()), whole.pcm.begin()))
+          << "the first piece";
+      const size_t pieces[] = {1, 4095, 4097, 16384, 333};
+      size_t asked = 0;
+      for (int i = 0; !steps.decodeUpTo(block.data(), asked += pieces[i % 5]); ++i) {
+        ASSERT_GE(steps.ready(), std::min(asked, block.size()));
+      }
+      EXPECT_EQ(steps.ready(), block.size());
+      EXPECT_EQ(block, whole.pcm);
     }
-    std::vector<uint8_t> block = steps.takeBlock();
-    ASSERT_EQ(block.size(), whole.pcm.size());
-    EXPECT_TRUE(std::equal(block.begin(), block.begin() + long(steps.ready()), whole.pcm.begin()))
-        << "the first piece";
-    const size_t pieces[] = {1, 4095, 4097, 16384, 333};
-    size_t asked = 0;
-    for (int i = 0; !steps.decodeUpTo(block.data(), asked += pieces[i % 5]); ++i) {
-      ASSERT_GE(steps.ready(), std::min(asked, block.size()));
-    }
-    EXPECT_EQ(steps.ready(), block.size());
-    EXPECT_EQ(block, whole.pcm);
   }
 }
 
