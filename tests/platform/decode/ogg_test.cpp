@@ -289,7 +289,8 @@ TEST(DecodeOggVorbis, StatedLengthIsNeverTrustedBeyondWhatDecodes) {
 TEST(OggDecode, InStepsEndsWithTheWholeDecodesOutcome) {
   const Bytes mono = noisyTone(440, 22050, 22050 * 4);
   Bytes damaged = mono;
-  const Page& hit = pages(damaged)[pages(damaged).size() / 2];
+  const std::vector<Page> all = pages(damaged);
+  const Page& hit = all[all.size() / 2];
   for (size_t i = hit.offset + hit.length / 2; i < hit.offset + hit.length / 2 + 32; ++i) {
     damaged[i] ^= 0x5A;
   }
