@@ -180,7 +180,9 @@ void WebDevice::present() {
   std::transform(shown.pixels.begin(), shown.pixels.end(), canvasPixels_.begin(),
                  [](uint32_t pixel) { return pixel | kOpaque; });
   putCanvas(canvasPixels_.data(), shown.width, shown.height);
-  decodeAhead();
+  // Between the first image and the next, the first the show can light,
+  // nothing is decoded ahead.
+  if (imagesShown_++ > 0) decodeAhead();
 }
 
 // --- input ---

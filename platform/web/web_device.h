@@ -138,6 +138,7 @@ class WebDevice : public soft::SoftDevice {
   bool soundOpen_ = false;
   bool stopping_ = false;
   std::vector<DecodingSound> decoding_;
+  long imagesShown_ = 0;
 };
 
 }  // namespace web
