@@ -28,13 +28,10 @@ constexpr uint32_t kMaxContextRate = 768000;
 
 // A tune is made as soon as its decode has passed its checks and decoded
 // anything; each audio turn decodes as far as it plays, and the rest
-// decodes on for kDecodeAheadMs after each frame is shown (the frame loop's
-// own work takes a few milliseconds of the 16.7 between frames), in pieces
-// of kDecodePieceBytes (about a millisecond's work each), so the turns
-// rarely find anything left to do.
+// decodes on for this long after each frame is shown (the frame loop's own
+// work takes a few milliseconds of the 16.7 between frames).
 constexpr size_t kSoundFrameBytes = 4;
 constexpr double kDecodeAheadMs = 4;
-constexpr size_t kDecodePieceBytes = 16384;
 
 // The canvas shows every pixel as opaque; the show's pixels leave alpha 0.
 constexpr uint32_t kOpaque = 0xFF000000;
@@ -255,49 +252,23 @@ platform::SoundBuffer* WebDevice::createSoundBufferDecoding(
   if (format.channels != 2 || pcm.size() % kSoundFrameBytes != 0) {
     return SoftDevice::createSoundBufferDecoding(format, std::move(pcm), std::move(decode));
   }
-  decoding_.reserve(decoding_.size() + 1);
+  decoding_.reserve();
   uint8_t* block = pcm.data();
   const size_t bytes = pcm.size();
   platform::SoundBuffer* sound = createSoundBufferFrom(format, std::move(pcm));
-  if (sound) decoding_.push_back({sound, block, bytes, std::move(decode)});
+  if (sound) decoding_.add(sound, block, bytes, std::move(decode));
   return sound;
 }
 
 void WebDevice::releaseSoundBuffer(platform::SoundBuffer* sound) {
-  std::erase_if(decoding_, [sound](const DecodingSound& d) { return d.sound == sound; });
+  decoding_.remove(sound);
   SoftDevice::releaseSoundBuffer(sound);
-}
-
-void WebDevice::decodeTo(DecodingSound& sound, size_t bytes) {
-  bytes = std::min(bytes, sound.bytes);
-  if (sound.done || bytes <= sound.asked) return;
-  sound.asked = bytes;
-  sound.done = sound.decode->decodeUpTo(sound.block, bytes);
-}
-
-// Those done free their decoder and the file it read.
-void WebDevice::dropDecoded() {
-  std::erase_if(decoding_, [](const DecodingSound& d) { return d.done; });
-}
-
-// Without a resampler a voice plays one of its frames per output frame or
-// none, so no voice is further into its block than the frames mixed since it
-// was made; a loop comes round to its start only once all of it has played.
-void WebDevice::decodeForTurn(size_t frames) {
-  for (DecodingSound& sound : decoding_) {
-    sound.played += frames * kSoundFrameBytes;
-    decodeTo(sound, sound.played);
-  }
-  dropDecoded();
 }
 
 void WebDevice::decodeAhead() {
   if (decoding_.empty()) return;
   const double until = pageNow() + kDecodeAheadMs;
-  for (DecodingSound& sound : decoding_) {
-    while (!sound.done && pageNow() < until) decodeTo(sound, sound.asked + kDecodePieceBytes);
-  }
-  dropDecoded();
+  decoding_.decodeAhead([until] { return pageNow() < until; });
 }
 
 bool WebDevice::playSound(platform::SoundBuffer* sound, bool loop) {
@@ -329,7 +300,7 @@ void WebDevice::followSound(platform::SoundBuffer* sound) {
 void WebDevice::fillSound(int16_t* out, int frames) {
   soft::Mixer* mixer = soundDevice ? soundDevice->mixer() : nullptr;
   if (!mixer) return;
-  soundDevice->decodeForTurn(static_cast<size_t>(frames));
+  soundDevice->decoding_.beforeTurn(static_cast<size_t>(frames));
   mixer->mix(out, static_cast<size_t>(frames));
 }
 

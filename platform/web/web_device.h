@@ -38,6 +38,7 @@
 
 #include "platform/soft/polled_keyboard.h"
 #include "platform/soft/soft_device.h"
+#include "platform/web/decoding_sounds.h"
 #include "platform/web/page_pacer.h"
 
 namespace web {
@@ -99,27 +100,11 @@ class WebDevice : public soft::SoftDevice {
   void present() override;
 
  private:
-  // A sound whose block still decodes, and how far.
-  struct DecodingSound {
-    platform::SoundBuffer* sound;
-    uint8_t* block;  // the mixer's voice keeps it where it was made
-    size_t bytes;
-    std::unique_ptr<platform::PcmDecode> decode;
-    size_t asked = 0;   // bytes from the start that are final
-    size_t played = 0;  // at most this many have been mixed
-    bool done = false;
-  };
-
   static void fillSound(int16_t* out, int frames);
   void followSound(platform::SoundBuffer* sound);
-  // Before an audio turn of `frames`: every decoding sound decoded as far
-  // as the turn can play.
-  void decodeForTurn(size_t frames);
-  // After a frame is shown: every decoding sound decodes on for a few
+  // After a frame is shown: the sounds still decoding decode on for a few
   // milliseconds.
   void decodeAhead();
-  static void decodeTo(DecodingSound& sound, size_t bytes);
-  void dropDecoded();
   void setActive(bool active);
   bool active() const { return focused_ && visible_; }
 
@@ -137,7 +122,7 @@ class WebDevice : public soft::SoftDevice {
   soft::PolledKeyboard keyboard_;
   bool soundOpen_ = false;
   bool stopping_ = false;
-  std::vector<DecodingSound> decoding_;
+  DecodingSounds decoding_;
   long imagesShown_ = 0;
 };
 
