@@ -10,7 +10,9 @@
 // - the time from navigation to the first lit frame (the first present with
 //   a pixel that is not black), against a page from the same server that
 //   puts one 800 x 600 image on a canvas as soon as its script runs (target
-//   4x); the median of kLoads fresh loads of each, interleaved.
+//   4x); the median of kLoads fresh loads of each, interleaved, with the
+//   median time each step of the show's start-up ended (--first-lit measures
+//   only this).
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -65,6 +67,53 @@ function countFrames() {
   requestAnimationFrame(onFrame);
 }
 
+// Notes when each step of the page's start-up ends, on the page's clock
+// (milliseconds from navigation): the program compiled and instantiated, the
+// sound opened (its first script processor), the screen opened (the title
+// set), the tune started (an audio context made at its rate), the first
+// present and the first lit one. The fetches' ends come from the page's
+// resource timing.
+function notePhases() {
+  const marks = {};
+  window.startMarks = marks;
+  const mark = (name) => {
+    if (!(name in marks)) marks[name] = performance.now();
+  };
+  const wrapPromise = (owner, name, startMark, endMark) => {
+    const original = owner[name];
+    if (!original) return;
+    owner[name] = function (...args) {
+      mark(startMark);
+      return original.apply(this, args).then((result) => {
+        mark(endMark);
+        return result;
+      });
+    };
+  };
+  wrapPromise(WebAssembly, 'compileStreaming', 'compile start', 'compiled');
+  wrapPromise(WebAssembly, 'compile', 'compile start', 'compiled');
+  wrapPromise(WebAssembly, 'instantiate', 'instantiate start', 'instantiated');
+  const createProcessor = AudioContext.prototype.createScriptProcessor;
+  AudioContext.prototype.createScriptProcessor = function (...args) {
+    mark('sound opened' in marks ? 'tune started' : 'sound opened');
+    return createProcessor.apply(this, args);
+  };
+  const title = Object.getOwnPropertyDescriptor(Document.prototype, 'title');
+  Object.defineProperty(document, 'title', {
+    configurable: true,
+    get() { return title.get.call(this); },
+    set(value) {
+      mark('screen opened');
+      title.set.call(this, value);
+    },
+  });
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    mark('first present');
+    return put.apply(this, args);
+  };
+}
+
 // The baseline page: every animation frame, 800 x 600 pixels copied into an
 // ImageData, made opaque and put on the canvas.
 function presentOnly() {
@@ -111,19 +160,65 @@ function sizes() {
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-// Milliseconds from navigation to the first lit present of a fresh page.
-async function firstLitMs(chromium, url) {
-  const page = await openPage(chromium, url, { beforeLoad: countFrames });
+// The page's fetches, each ended at (ms from navigation), by file name.
+function fetchEnds() {
+  const ends = {};
+  const navigation = performance.getEntriesByType('navigation')[0];
+  if (navigation) ends['index.html fetched'] = navigation.responseEnd;
+  for (const entry of performance.getEntriesByType('resource')) {
+    ends[`${new URL(entry.name).pathname.slice(1)} fetched`] = entry.responseEnd;
+  }
+  return ends;
+}
+
+// Milliseconds from navigation to the first lit present of a fresh page,
+// and when each step of its start-up ended (notePhases, fetchEnds).
+async function firstLit(chromium, url) {
+  const beforeLoad = `${countFrames}\n${notePhases}\ncountFrames();\nnotePhases();`;
+  const page = await openPage(chromium, url, { beforeLoad });
   const start = Date.now();
   let lit = null;
   while (lit === null && Date.now() - start < 20000) {
     lit = await page.evaluate(() => window.frameCounts.firstLitMs);
     if (lit === null) await sleep(20);
   }
+  const phases = await page.evaluate(fetchEnds);
+  Object.assign(phases, await page.evaluate(() => window.startMarks));
   await page.close();
   if (lit === null) throw new Error(`${url} lit nothing within 20 s`);
-  return lit;
+  return { lit, phases: { ...phases, 'first lit present': lit } };
 }
+
+// Each step's median end over the loads, in the order they came.
+function printPhases(loads) {
+  const names = [...new Set(loads.flatMap((phases) => Object.keys(phases)))]
+    .filter((name) => loads.every((phases) => name in phases));
+  const medians = names.map((name) => [name, median(loads.map((phases) => phases[name]))])
+    .sort((a, b) => a[1] - b[1]);
+  console.log('the show\'s start-up, median ms from navigation at which each step ended:');
+  let before = 0;
+  for (const [name, ms] of medians) {
+    console.log(`  ${name.padEnd(22)} ${ms.toFixed(1).padStart(7)}  (+${(ms - before).toFixed(1)})`);
+    before = ms;
+  }
+}
+
+// Prints the first lit frame against the one-image page, and when the
+// show's start-up steps ended.
+function reportFirstLit(show, oneImage) {
+  printPhases(show.map(({ phases }) => phases));
+  const showLit = show.map(({ lit }) => lit);
+  const oneImageLit = oneImage.map(({ lit }) => lit);
+  const litShow = median(showLit);
+  const litOne = median(oneImageLit);
+  console.log(`first lit frame ${litShow.toFixed(0)} ms after navigation ` +
+              `(${showLit.map((ms) => ms.toFixed(0)).join(', ')}), ratio to one putImageData ` +
+              `(${litOne.toFixed(0)} ms: ${oneImageLit.map((ms) => ms.toFixed(0)).join(', ')}): ` +
+              `${ratio(litShow, litOne)} (target 4)`);
+}
+
+// With --first-lit, only the time to the first lit frame is measured.
+const firstLitOnly = process.argv.includes('--first-lit');
 
 runTest(async ({ server, browser }) => {
   const extra = tempDir();
@@ -131,11 +226,15 @@ runTest(async ({ server, browser }) => {
   const { url } = await server({ dirs: [extra] });
   const chromium = await browser();
 
-  const showLit = [];
-  const oneImageLit = [];
+  const show = [];
+  const oneImage = [];
   for (let load = 0; load < kLoads; ++load) {
-    showLit.push(await firstLitMs(chromium, url));
-    oneImageLit.push(await firstLitMs(chromium, `${url}one-image.html`));
+    show.push(await firstLit(chromium, url));
+    oneImage.push(await firstLit(chromium, `${url}one-image.html`));
+  }
+  if (firstLitOnly) {
+    reportFirstLit(show, oneImage);
+    return;
   }
 
   const baseline = await openPage(chromium, 'about:blank');
@@ -164,10 +263,5 @@ runTest(async ({ server, browser }) => {
   const { raw, gzipped } = sizes();
   console.log(`  together: ${raw} bytes, ${gzipped} gzipped; ` +
               `gzipped to raw ${ratio(gzipped, raw)}, to the 300 KB target ${ratio(gzipped, kSizeTargetBytes)}`);
-  const litShow = median(showLit);
-  const litOne = median(oneImageLit);
-  console.log(`first lit frame ${litShow.toFixed(0)} ms after navigation ` +
-              `(${showLit.map((ms) => ms.toFixed(0)).join(', ')}), ratio to one putImageData ` +
-              `(${litOne.toFixed(0)} ms: ${oneImageLit.map((ms) => ms.toFixed(0)).join(', ')}): ` +
-              `${ratio(litShow, litOne)} (target 4)`);
+  reportFirstLit(show, oneImage);
 });

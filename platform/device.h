@@ -45,6 +45,7 @@
 //                          (platform/pixel.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -97,6 +98,17 @@ struct SoundFormat {
 using ActivationHandler = void (*)(bool active);
 // Called between small steps of a long decode; see Device::workTurn.
 using WorkTurn = void (*)();
+
+// The PCM of a sound still decoding as it plays; see
+// Device::createSoundBufferDecoding.
+class PcmDecode {
+ public:
+  virtual ~PcmDecode() = default;
+  // Decodes on into `block`, the sound's block wherever it is now, until its
+  // first `bytes` hold their final samples; true once all of them do. It
+  // hands no turn over: the caller bounds the work by what it asks for.
+  virtual bool decodeUpTo(uint8_t* block, size_t bytes) = 0;
+};
 
 // No picture or tune the intro can use comes in a larger file. A picture's
 // file is smaller than the 240 MiB the picture budget lets its decoded pixels
@@ -329,6 +341,26 @@ class Device {
     }
     pcm = {};
     return sound;
+  }
+  // How many bytes of a sound's PCM are decoded before the sound is made
+  // with createSoundBufferDecoding; 0, the default, has every sound decoded
+  // whole first and made with createSoundBufferFrom.
+  //   web: one sound frame, the least (the checks and what refuses a tune
+  //        come first), so the screen opens without waiting for the rest.
+  virtual size_t soundStartBytes() { return 0; }
+  // As createSoundBufferFrom, for a block at its final length whose first
+  // soundStartBytes() hold their samples and the rest zeros, which `decode`
+  // fills in.
+  //   web: the mixer's voice keeps the very block; the rest decodes a piece
+  //        at a time after each frame is shown, and before every audio turn
+  //        as far as that turn plays, so what plays is what the whole decode
+  //        gives.
+  //   others: decodes the rest first (this default).
+  virtual SoundBuffer* createSoundBufferDecoding(const SoundFormat& format,
+                                                 std::vector<uint8_t>&& pcm,
+                                                 std::unique_ptr<PcmDecode> decode) {
+    decode->decodeUpTo(pcm.data(), pcm.size());
+    return createSoundBufferFrom(format, std::move(pcm));
   }
   virtual void releaseSoundBuffer(SoundBuffer* sound) = 0;
   virtual void stopSound(SoundBuffer* sound) = 0;    // keeps its position

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/decode/ogg.h"
 #include "platform/runtime.h"
 #include "platform/runtime_state.h"
 
@@ -52,15 +53,67 @@ bool decodeTune(const std::vector<uint8_t>& bytes, decode::DecodedTune& tune) {
   return false;
 }
 
-// The sound is always 16-bit stereo at the first link's rate and takes the
-// decoded block itself. A stream whose stated length is untrue gives a sound
-// of what really decoded, not a long stretch of silence.
-platform::SoundBuffer* makeSound(decode::DecodedTune& tune) {
-  if (tune.pcm.empty() || tune.pcm.size() > std::numeric_limits<uint32_t>::max()) return nullptr;
+// The sound is always 16-bit stereo at the first link's rate.
+platform::SoundFormat formatOf(const decode::DecodedTune& tune) {
   platform::SoundFormat format;
   format.samplesPerSecond = static_cast<uint32_t>(tune.rate);
   format.averageBytesPerSecond = 4 * static_cast<uint32_t>(tune.rate);
-  return device().createSoundBufferFrom(format, std::move(tune.pcm));
+  return format;
+}
+
+// The sound takes the decoded block itself. A stream whose stated length is
+// untrue gives a sound of what really decoded, not a long stretch of silence.
+platform::SoundBuffer* makeSound(decode::DecodedTune& tune) {
+  if (tune.pcm.empty() || tune.pcm.size() > std::numeric_limits<uint32_t>::max()) return nullptr;
+  return device().createSoundBufferFrom(formatOf(tune), std::move(tune.pcm));
+}
+
+// The whole tune decoded first; the file's bytes go before the sound is made.
+platform::SoundBuffer* decodedSound(std::vector<uint8_t>&& bytes) {
+  decode::DecodedTune tune;
+  if (!decodeTune(bytes, tune)) return nullptr;
+  bytes = {};
+  return makeSound(tune);
+}
+
+// A tune that decodes as it plays: the file's bytes and the decode reading
+// them.
+class TuneDecode final : public platform::PcmDecode {
+ public:
+  explicit TuneDecode(std::vector<uint8_t>&& file) : file_(std::move(file)) {}
+  bool start(size_t firstBytes, decode::DecodedTune& tune) {
+    return decode_.start(file_.data(), file_.size(), soundLength, firstBytes, tune);
+  }
+  decode::OggDecode& decode() { return decode_; }
+  bool decodeUpTo(uint8_t* block, size_t bytes) override {
+    return decode_.decodeUpTo(block, bytes);
+  }
+
+ private:
+  std::vector<uint8_t> file_;
+  decode::OggDecode decode_;
+};
+
+// The file's checks and its first `firstBytes` of PCM now, the rest as the
+// sound plays: the same sound, only sooner. A stream stating a length it
+// can't hold ends where its decode ends, so it is decoded whole first.
+platform::SoundBuffer* soundDecodingAsItPlays(std::vector<uint8_t>&& bytes, size_t firstBytes) {
+  auto tune = std::make_unique<TuneDecode>(std::move(bytes));
+  decode::DecodedTune decoded;
+  if (!tune->start(firstBytes, decoded)) return nullptr;
+  if (!tune->decode().lengthKnown()) {
+    return tune->decode().finish(decoded) ? makeSound(decoded) : nullptr;
+  }
+  std::vector<uint8_t> block = tune->decode().takeBlock();
+  if (block.size() > std::numeric_limits<uint32_t>::max()) return nullptr;
+  return device().createSoundBufferDecoding(formatOf(decoded), std::move(block), std::move(tune));
+}
+
+// Only the Ogg Vorbis decoder decodes in steps.
+bool decodesAsItPlays() {
+  const auto& decoders = state().soundDecoders;
+  return device().soundStartBytes() > 0 && decoders.size() == 1 &&
+         decoders.front() == &decode::decodeOggVorbis;
 }
 
 struct ReleaseSound {
@@ -81,10 +134,9 @@ runtime::Sound* findSound(int number) {
 int loadSound(std::map<int, runtime::Sound>& list, int number, const char* fileName) {
   std::vector<uint8_t> bytes;
   if (!device().readFile(fileName, bytes)) return 0;
-  decode::DecodedTune tune;
-  if (!decodeTune(bytes, tune)) return 0;
-  bytes = {};
-  OwnedSound sound(makeSound(tune));
+  OwnedSound sound(decodesAsItPlays()
+                       ? soundDecodingAsItPlays(std::move(bytes), device().soundStartBytes())
+                       : decodedSound(std::move(bytes)));
   if (!sound) return 0;
   auto found = list.find(number);
   if (found == list.end()) {

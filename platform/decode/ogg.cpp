@@ -90,33 +90,6 @@ void resizeInPieces(std::vector<uint8_t>& pcm, size_t size) {
   pcm.resize(size);
 }
 
-// Decodes into `pcm` from the current position until `limit` bytes are
-// decoded, the stream ends or the decoder is stuck; returns how many were.
-// Each request gets its room first, zeroed as it comes (the block's memory
-// is reserved beforehand, so zeroing tens of megabytes never comes in one
-// stretch): a request may decode up to one request past the limit (a
-// shorter one could be smaller than a frame), and the block moves only
-// where the scan's bound fell short. Bytes not decoded keep their zeros.
-size_t decodeInto(OggVorbis_File& vf, std::vector<uint8_t>& pcm, size_t limit) {
-  size_t pos = 0;
-  int failuresInARow = 0;
-  while (pos < limit && failuresInARow < kMaxFailuresInARow) {
-    takeWorkTurn();
-    if (pcm.size() < pos + kRequestBytes) pcm.resize(pos + kRequestBytes);
-    int bitstream = 0;
-    const long got = ov_read(&vf, reinterpret_cast<char*>(pcm.data() + pos),
-                             static_cast<int>(kRequestBytes), &bitstream);
-    if (got == 0) break;
-    if (got < 0) {
-      ++failuresInARow;
-      continue;
-    }
-    pos += static_cast<size_t>(got);
-    failuresInARow = 0;
-  }
-  return std::min(pos, limit);
-}
-
 // At most what one byte lost to damage could have decoded to, per channel:
 // half the largest block, the most one packet completes, for a packet of a
 // single byte.
@@ -130,47 +103,141 @@ bool packetsCouldHold(const OggScan& scan, int channels, int64_t wanted) {
   return wanted <= scan.decodableBytes + lost * kMaxSamplesPerLostByte * channels * 2;
 }
 
+}  // namespace
+
+struct OggDecode::State {
+  MemoryFile file{nullptr, 0, 0};
+  OpenStream stream;
+  size_t wanted = 0;         // bytes of PCM asked for
+  bool keepsStated = false;  // the block is `wanted` long, whatever decodes
+  std::vector<uint8_t> pcm;  // while the decode keeps its own block
+  size_t pos = 0;            // bytes decoded from the start
+  int failuresInARow = 0;
+  bool ended = false;            // the stream ended, or the decoder is stuck
+  std::vector<uint8_t> scratch;  // a request that would pass the block's end
+
+  // Decodes the next request to `to`, which has room for a whole request.
+  void readRequest(uint8_t* to) {
+    int bitstream = 0;
+    const long got = ov_read(&stream.vf, reinterpret_cast<char*>(to),
+                             static_cast<int>(kRequestBytes), &bitstream);
+    if (got == 0) {
+      ended = true;
+    } else if (got < 0) {
+      ended = ++failuresInARow >= kMaxFailuresInARow;
+    } else {
+      pos += static_cast<size_t>(got);
+      failuresInARow = 0;
+    }
+  }
+
+  // Decodes into `pcm` until `limit` bytes are decoded or the decode ends.
+  // Each request gets its room first, zeroed as it comes (the block's memory
+  // is reserved beforehand, so zeroing tens of megabytes never comes in one
+  // stretch): a request may decode up to one request past the limit (a
+  // shorter one could be smaller than a frame), and the block moves only
+  // where the scan's bound fell short. Bytes not decoded keep their zeros.
+  void decodeOwnBlock(size_t limit) {
+    while (pos < limit && !ended) {
+      takeWorkTurn();
+      if (pcm.size() < pos + kRequestBytes) pcm.resize(pos + kRequestBytes);
+      readRequest(pcm.data() + pos);
+    }
+  }
+
+  // The same requests into a block of `wanted` bytes elsewhere: the last,
+  // which may pass its end, goes through the scratch room.
+  void decodeInto(uint8_t* block, size_t limit) {
+    while (pos < limit && !ended) {
+      if (pos + kRequestBytes <= wanted) {
+        readRequest(block + pos);
+        continue;
+      }
+      const size_t at = pos;
+      readRequest(scratch.data());
+      if (pos > at) std::memcpy(block + at, scratch.data(), std::min(pos, wanted) - at);
+    }
+  }
+
+  size_t decoded() const { return std::min(pos, wanted); }
+};
+
+OggDecode::OggDecode() = default;
+OggDecode::~OggDecode() = default;
+
 // The decoder sees only a stream whose headers and pages passed the scan.
-bool decodeScanned(const uint8_t* data, size_t size, DecodedTune& tune, PcmLength length) {
+bool OggDecode::start(const uint8_t* data, size_t size, PcmLength length, size_t firstBytes,
+                      DecodedTune& tune) {
+  tune = DecodedTune{};
+  state_ = std::make_unique<State>();
+  State& d = *state_;
   const OggScan scan = scanOgg(data, size);
   if (!scan.usable) return false;
-  MemoryFile file{data, size, 0};
-  OpenStream stream;
+  d.file = MemoryFile{data, size, 0};
   // A failed open has already released everything it took.
-  stream.open = ov_open_callbacks(&file, &stream.vf, nullptr, 0, kCallbacks) == 0;
-  if (!stream.open) return false;
+  d.stream.open = ov_open_callbacks(&d.file, &d.stream.vf, nullptr, 0, kCallbacks) == 0;
+  if (!d.stream.open) return false;
   // A plain open leaves the decoder past the first link when that link's
   // audio fits in one page; starting from the raw beginning decodes it.
-  ov_raw_seek(&stream.vf, 0);
-  const vorbis_info* info = ov_info(&stream.vf, -1);
+  ov_raw_seek(&d.stream.vf, 0);
+  const vorbis_info* info = ov_info(&d.stream.vf, -1);
   if (info == nullptr || info->channels <= 0 || info->rate <= 0 ||
       info->rate > std::numeric_limits<int32_t>::max()) {
     return false;
   }
   const int channels = info->channels;
-  const auto rate = static_cast<int32_t>(info->rate);
-  const ogg_int64_t stated = ov_pcm_total(&stream.vf, -1);
+  const ogg_int64_t stated = ov_pcm_total(&d.stream.vf, -1);
   if (stated <= 0) return false;
   const int64_t wanted = std::min(length(stated, channels), pcmCap(size));
   if (wanted <= 0) return false;
+  d.wanted = static_cast<size_t>(wanted);
   // A stated length the packets could hold is kept whole, what fails to
   // decode being silence at the end; a forged one gets what decodes.
-  const bool keepsStated = packetsCouldHold(scan, channels, wanted);
-  const int64_t block = keepsStated ? wanted : std::min(wanted, scan.decodableBytes);
-  std::vector<uint8_t> pcm;
-  pcm.reserve(static_cast<size_t>(block) + kRequestBytes);
-  const size_t decoded = decodeInto(stream.vf, pcm, static_cast<size_t>(wanted));
-  if (decoded == 0) return false;
-  resizeInPieces(pcm, keepsStated ? static_cast<size_t>(wanted) : decoded);
+  d.keepsStated = packetsCouldHold(scan, channels, wanted);
+  const int64_t block = d.keepsStated ? wanted : std::min(wanted, scan.decodableBytes);
+  d.pcm.reserve(static_cast<size_t>(block) + kRequestBytes);
+  d.decodeOwnBlock(std::clamp<size_t>(firstBytes, 1, d.wanted));
+  if (d.pos == 0) return false;
   tune.channels = channels;
-  tune.rate = rate;
+  tune.rate = static_cast<int32_t>(info->rate);
   tune.samplesPerChannel =
       static_cast<int32_t>(std::min<ogg_int64_t>(stated, std::numeric_limits<int32_t>::max()));
-  tune.pcm = std::move(pcm);
   return true;
 }
 
-}  // namespace
+bool OggDecode::lengthKnown() const {
+  return state_ && state_->keepsStated;
+}
+
+bool OggDecode::finish(DecodedTune& tune) {
+  State& d = *state_;
+  try {
+    d.decodeOwnBlock(d.wanted);
+    resizeInPieces(d.pcm, d.keepsStated ? d.wanted : d.decoded());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  tune.pcm = std::move(d.pcm);
+  return true;
+}
+
+std::vector<uint8_t> OggDecode::takeBlock() {
+  State& d = *state_;
+  d.scratch.resize(kRequestBytes);
+  resizeInPieces(d.pcm, d.wanted);
+  return std::move(d.pcm);
+}
+
+bool OggDecode::decodeUpTo(uint8_t* block, size_t bytes) {
+  State& d = *state_;
+  d.decodeInto(block, std::min(bytes, d.wanted));
+  return d.ended || d.pos >= d.wanted;
+}
+
+size_t OggDecode::ready() const {
+  const State& d = *state_;
+  return d.ended ? d.wanted : d.decoded();
+}
 
 bool looksLikeOggVorbis(const uint8_t* data, size_t size) {
   MemoryFile file{data, size, 0};
@@ -193,13 +260,16 @@ int64_t pcmCap(size_t fileBytes) {
 }
 
 bool decodeOggVorbis(const uint8_t* data, size_t size, DecodedTune& tune, PcmLength length) {
-  tune = DecodedTune{};
   try {
-    return decodeScanned(data, size, tune, length);
+    OggDecode decode;
+    if (decode.start(data, size, length, std::numeric_limits<size_t>::max(), tune) &&
+        decode.finish(tune)) {
+      return true;
+    }
   } catch (const std::bad_alloc&) {
-    tune = DecodedTune{};
-    return false;
   }
+  tune = DecodedTune{};
+  return false;
 }
 
 }  // namespace decode

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace decode {
@@ -58,5 +59,44 @@ bool looksLikeOggVorbis(const uint8_t* data, size_t size);
 // to none, or memory can't be had.
 bool decodeOggVorbis(const uint8_t* data, size_t size, DecodedTune& tune,
                      PcmLength length = wholeStream);
+
+// The same decode taken in steps, for a sound that plays before all of it is
+// decoded. start() makes every check decodeOggVorbis makes and decodes the
+// first `firstBytes`. Where the length the stream states is kept
+// (lengthKnown), the rest can decode into the final block a piece at a time
+// (takeBlock, then decodeUpTo); finish() decodes the rest at once instead.
+// Either way the samples are decodeOggVorbis's, request for request. The
+// data must outlive the decode.
+class OggDecode {
+ public:
+  OggDecode();
+  ~OggDecode();
+  OggDecode(const OggDecode&) = delete;
+  OggDecode& operator=(const OggDecode&) = delete;
+
+  // False where decodeOggVorbis returns false: by then nothing refused
+  // later. The first link's channels and rate go into `tune`.
+  bool start(const uint8_t* data, size_t size, PcmLength length, size_t firstBytes,
+             DecodedTune& tune);
+  // Whether the block's final length is known: the stated length is kept.
+  bool lengthKnown() const;
+  // Decodes the rest and hands the PCM over, as decodeOggVorbis does.
+  // False when memory can't be had.
+  bool finish(DecodedTune& tune);
+
+  // Once lengthKnown: the block at its final length, what has decoded so far
+  // followed by zeros (a decode that ends early leaves the zeros: silence).
+  std::vector<uint8_t> takeBlock();
+  // Decodes on into the block taken, now at `block`, until its first
+  // `bytes` hold their final samples; true once all of them do. It hands no
+  // turn over: the caller bounds the work by what it asks for.
+  bool decodeUpTo(uint8_t* block, size_t bytes);
+  // How many bytes from the block's start hold their final samples.
+  size_t ready() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace decode

@@ -25,8 +25,10 @@ bool PagePacer::waitForTick() {
   if (!started_) {
     // The first image goes up at once: the page shows nothing before it, so
     // there is no earlier image to keep on screen for a period. The grid
-    // starts from there.
+    // starts from there, however long the next iteration takes to come
+    // (the clock's time is the first image's until a frame is waited for).
     started_ = true;
+    clock_.now();
     clock_.yieldTurn();
     return true;
   }

@@ -26,6 +26,13 @@ constexpr int kSoundBufferFrames = 4096;
 constexpr uint32_t kMinContextRate = 3000;
 constexpr uint32_t kMaxContextRate = 768000;
 
+// A tune is made as soon as its decode has passed its checks and decoded
+// anything; each audio turn decodes as far as it plays, and the rest
+// decodes on for this long after each frame is shown (the frame loop's own
+// work takes a few milliseconds of the 16.7 between frames).
+constexpr size_t kSoundFrameBytes = 4;
+constexpr double kDecodeAheadMs = 4;
+
 // The canvas shows every pixel as opaque; the show's pixels leave alpha 0.
 constexpr uint32_t kOpaque = 0xFF000000;
 
@@ -111,6 +118,7 @@ int WebDevice::endRequest() {
 
 void WebDevice::waitForVerticalBlank() {
   pacer_.waitForTick();
+  decodeAhead();
 }
 
 void WebDevice::setActive(bool active) {
@@ -169,6 +177,9 @@ void WebDevice::present() {
   std::transform(shown.pixels.begin(), shown.pixels.end(), canvasPixels_.begin(),
                  [](uint32_t pixel) { return pixel | kOpaque; });
   putCanvas(canvasPixels_.data(), shown.width, shown.height);
+  // Between the first image and the next, the first the show can light,
+  // nothing is decoded ahead.
+  if (imagesShown_++ > 0) decodeAhead();
 }
 
 // --- input ---
@@ -226,7 +237,38 @@ void WebDevice::closeSound() {
     soundOpen_ = false;
   }
   if (soundDevice == this) soundDevice = nullptr;
+  decoding_.clear();
   SoftDevice::closeSound();
+}
+
+size_t WebDevice::soundStartBytes() {
+  return kSoundFrameBytes;
+}
+
+platform::SoundBuffer* WebDevice::createSoundBufferDecoding(
+    const platform::SoundFormat& format, std::vector<uint8_t>&& pcm,
+    std::unique_ptr<platform::PcmDecode> decode) {
+  // The mixer keeps a block of whole stereo frames as it is, where it is.
+  if (format.channels != 2 || pcm.size() % kSoundFrameBytes != 0) {
+    return SoftDevice::createSoundBufferDecoding(format, std::move(pcm), std::move(decode));
+  }
+  decoding_.reserve();
+  uint8_t* block = pcm.data();
+  const size_t bytes = pcm.size();
+  platform::SoundBuffer* sound = createSoundBufferFrom(format, std::move(pcm));
+  if (sound) decoding_.add(sound, block, bytes, std::move(decode));
+  return sound;
+}
+
+void WebDevice::releaseSoundBuffer(platform::SoundBuffer* sound) {
+  decoding_.remove(sound);
+  SoftDevice::releaseSoundBuffer(sound);
+}
+
+void WebDevice::decodeAhead() {
+  if (decoding_.empty()) return;
+  const double until = pageNow() + kDecodeAheadMs;
+  decoding_.decodeAhead([until] { return pageNow() < until; });
 }
 
 bool WebDevice::playSound(platform::SoundBuffer* sound, bool loop) {
@@ -257,7 +299,9 @@ void WebDevice::followSound(platform::SoundBuffer* sound) {
 
 void WebDevice::fillSound(int16_t* out, int frames) {
   soft::Mixer* mixer = soundDevice ? soundDevice->mixer() : nullptr;
-  if (mixer) mixer->mix(out, static_cast<size_t>(frames));
+  if (!mixer) return;
+  soundDevice->decoding_.beforeTurn(static_cast<size_t>(frames));
+  mixer->mix(out, static_cast<size_t>(frames));
 }
 
 }  // namespace web

@@ -22,17 +22,23 @@
 //   output moves to a new audio context at the rate of the sound played or
 //   given a rate last (3000..768000 frames a second; the browser resamples to
 //   the speakers), and a sound at another rate than that is silent and holds
-//   its position.
+//   its position. A tune is made once its checks have passed and its first
+//   samples decoded: the rest decodes after each frame is shown, a few
+//   milliseconds at a time, and before every audio turn as far as that turn
+//   plays.
 // - Message boxes are shown by the page over the canvas.
 // - The page can ask the show to end (to restart it with other files): the
 //   device then reports Escape held, so the run ends and releases everything
 //   as it does when the visitor presses Escape.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "platform/soft/polled_keyboard.h"
 #include "platform/soft/soft_device.h"
+#include "platform/web/decoding_sounds.h"
 #include "platform/web/page_pacer.h"
 
 namespace web {
@@ -77,6 +83,11 @@ class WebDevice : public soft::SoftDevice {
   void closeSound() override;
   bool playSound(platform::SoundBuffer* sound, bool loop) override;
   bool setSoundFrequency(platform::SoundBuffer* sound, uint32_t framesPerSecond) override;
+  size_t soundStartBytes() override;
+  platform::SoundBuffer* createSoundBufferDecoding(
+      const platform::SoundFormat& format, std::vector<uint8_t>&& pcm,
+      std::unique_ptr<platform::PcmDecode> decode) override;
+  void releaseSoundBuffer(platform::SoundBuffer* sound) override;
 
   platform::WorkTurn workTurn() override;
 
@@ -91,6 +102,9 @@ class WebDevice : public soft::SoftDevice {
  private:
   static void fillSound(int16_t* out, int frames);
   void followSound(platform::SoundBuffer* sound);
+  // After a frame is shown: the sounds still decoding decode on for a few
+  // milliseconds.
+  void decodeAhead();
   void setActive(bool active);
   bool active() const { return focused_ && visible_; }
 
@@ -108,6 +122,8 @@ class WebDevice : public soft::SoftDevice {
   soft::PolledKeyboard keyboard_;
   bool soundOpen_ = false;
   bool stopping_ = false;
+  DecodingSounds decoding_;
+  long imagesShown_ = 0;
 };
 
 }  // namespace web

@@ -72,9 +72,12 @@
 
   // --- loading ---
 
+  // What index.html asked for as soon as it was read, else nothing.
+  const early = window.drifnoxEarly || { media: {} };
+
   async function fetchBytes(name) {
     try {
-      const response = await fetch(name);
+      const response = await (early.media[name] || fetch(name));
       return response.ok ? new Uint8Array(await response.arrayBuffer()) : null;
     } catch (error) {
       return null;
@@ -84,7 +87,7 @@
   async function compileProgram() {
     if (WebAssembly.compileStreaming) {
       try {
-        return await WebAssembly.compileStreaming(fetch('drifnox.wasm'));
+        return await (early.program || WebAssembly.compileStreaming(fetch('drifnox.wasm')));
       } catch (error) {
         // A server that does not say application/wasm: compile the bytes.
       }

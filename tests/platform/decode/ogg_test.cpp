@@ -279,6 +279,71 @@ TEST(DecodeOggVorbis, StatedLengthIsNeverTrustedBeyondWhatDecodes) {
   }
 }
 
+// A decode taken in steps, as a sound that plays while it decodes takes it
+// (a first piece at the start, the least or 16 KB, then pieces of uneven
+// sizes into the block at its final length), ends with the whole decode's
+// outcome: the same
+// refusals, the same length, the same bytes, silence where damage was. A
+// length the packets can't hold is not known before the end: that decode
+// finishes at once.
+TEST(OggDecode, InStepsEndsWithTheWholeDecodesOutcome) {
+  const Bytes mono = noisyTone(440, 22050, 22050 * 4);
+  Bytes damaged = mono;
+  const std::vector<Page> all = pages(damaged);
+  const Page& hit = all[all.size() / 2];
+  for (size_t i = hit.offset + hit.length / 2; i < hit.offset + hit.length / 2 + 32; ++i) {
+    damaged[i] ^= 0x5A;
+  }
+  const struct {
+    const char* name;
+    Bytes bytes;
+    bool lengthKnown;
+  } cases[] = {
+      {"mono", mono, true},
+      {"stereo", tone({440, 660}, 44100, 44100 * 2), true},
+      {"chained, short first link", chain(tone({440}, 22050, 800, 1), mono), true},
+      {"a damaged page", damaged, true},
+      {"cut inside the audio", Bytes(mono.begin(), mono.begin() + long(mono.size() / 2)), true},
+      {"shorter than the first piece", tone({440}, 22050, 1000), true},
+      {"stating far more than it holds", withLastGranule(mono, int64_t{1} << 29), false},
+      {"junk", Bytes(5000, 0x4f), false},
+      {"no samples", media::encodeVorbis({}, 1, 22050, kQuality), false},
+  };
+  for (const auto& c : cases) {
+    for (const size_t first : {size_t{1}, size_t{16384}}) {
+      SCOPED_TRACE(std::string(c.name) + ", first piece " + std::to_string(first));
+      const GuardedBytes guarded(c.bytes);
+      decode::DecodedTune whole, started;
+      const bool decodes =
+          decode::decodeOggVorbis(guarded.data(), guarded.size(), whole, firstTwoBytesPerSample);
+      decode::OggDecode steps;
+      ASSERT_EQ(steps.start(guarded.data(), guarded.size(), firstTwoBytesPerSample, first, started),
+                decodes);
+      if (!decodes) continue;
+      EXPECT_EQ(started.channels, whole.channels);
+      EXPECT_EQ(started.rate, whole.rate);
+      EXPECT_EQ(started.samplesPerChannel, whole.samplesPerChannel);
+      ASSERT_EQ(steps.lengthKnown(), c.lengthKnown);
+      if (!steps.lengthKnown()) {
+        ASSERT_TRUE(steps.finish(started));
+        EXPECT_EQ(started.pcm, whole.pcm);
+        continue;
+      }
+      std::vector<uint8_t> block = steps.takeBlock();
+      ASSERT_EQ(block.size(), whole.pcm.size());
+      EXPECT_TRUE(std::equal(block.begin(), block.begin() + long(steps.ready()), whole.pcm.begin()))
+          << "the first piece";
+      const size_t pieces[] = {1, 4095, 4097, 16384, 333};
+      size_t asked = 0;
+      for (int i = 0; !steps.decodeUpTo(block.data(), asked += pieces[i % 5]); ++i) {
+        ASSERT_GE(steps.ready(), std::min(asked, block.size()));
+      }
+      EXPECT_EQ(steps.ready(), block.size());
+      EXPECT_EQ(block, whole.pcm);
+    }
+  }
+}
+
 TEST(DecodeOggVorbis, ChainWithALaterLinksHeadersDamagedIsRefused) {
   // The open fails while the decoder searches for the links; the decoder
   // leaks what it had read of them (see tests/lsan-suppressions.txt).

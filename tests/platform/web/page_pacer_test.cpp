@@ -89,6 +89,19 @@ TEST(PagePacer, OnASixtyHertzDisplayEachTickHasAFrameOfItsOwn) {
   }
 }
 
+// The grid starts at the first image, not at the next iteration: a slow
+// first iteration (the page's first put, the show's first work) does not
+// keep the first image up for two periods.
+TEST(PagePacer, TheSecondImageIsDueOnePeriodAfterTheFirst) {
+  SimulatedPage page{1000.0 / 60};
+  page.workMs = 10;
+  const PacedRun run = runFor(page, 1000);
+  ASSERT_GE(run.returns.size(), 3u);
+  EXPECT_EQ(run.returns[0], 0);
+  EXPECT_NEAR(run.returns[1], page.framePeriod, 1e-6);
+  EXPECT_NEAR(run.returns[2], 2 * page.framePeriod, 1e-6);
+}
+
 TEST(PagePacer, FramesFasterThanSixtyHertzAreSkippedNotShownEarly) {
   // At 144 Hz the ticks fall every 2 or 3 frames: never at two neighbours.
   SimulatedPage page{1000.0 / 144};
