@@ -37,6 +37,8 @@ class VideoEncoder {
   bool finish(std::string& error);
   // Kills ffmpeg at once and waits for it to go; a write to it then fails.
   void kill();
+  // ffmpeg's process id while it runs, else -1.
+  pid_t encoderPid() const { return encoder_.pid(); }
 
  private:
   bool waitForExit(std::string& error);
