@@ -22,12 +22,16 @@ FramePipeline::~FramePipeline() {
 void FramePipeline::start(PipelineSettings settings) {
   settings_ = std::move(settings);
   const size_t pixels = static_cast<size_t>(settings_.width) * settings_.height;
-  size_t slotBytes = pixels * (4 + 3);
   size_t finishedPixels = pixels;
   if (settings_.scaler) {
     const SharpLayout& layout = settings_.scaler->layout();
     finishedPixels = static_cast<size_t>(layout.width) * layout.height;
-    slotBytes += finishedPixels * 3;
+  }
+  // RGB frames only for PNGs, or for a video that takes RGB.
+  size_t slotBytes = pixels * 4;
+  if (settings_.png || !settings_.yuv) {
+    slotBytes += pixels * 3;
+    if (settings_.scaler) slotBytes += finishedPixels * 3;
   }
   if (settings_.yuv) slotBytes += finishedPixels * 3 / 2;
   workers_ = std::vector<Worker>(static_cast<size_t>(settings_.jobs));
@@ -122,6 +126,15 @@ void FramePipeline::writeVideo() {
 
 bool FramePipeline::process(const headless::Image& image, Slot& slot, Worker& worker,
                             std::string& error) const {
+  if (settings_.video && settings_.yuv && !slot.png) {
+    // Straight to the video's planes: no RGB frame between.
+    if (settings_.scaler) {
+      settings_.scaler->scale(image, *settings_.yuv, slot.yuv, worker.scratch);
+    } else {
+      convertToYuv420(image, *settings_.yuv, slot.yuv);
+    }
+    return true;
+  }
   if (settings_.scaler) {
     settings_.scaler->scale(image, slot.scaled, worker.scratch);
   } else {

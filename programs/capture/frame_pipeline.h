@@ -1,7 +1,9 @@
 // The frames of a run made ready on worker threads while the show composes
 // the next ones: each image is turned into RGB, scaled when asked, written
 // as a PNG file and, for a video that takes them so, converted to Y'CbCr
-// 4:2:0 (the encoder then only encodes); a writer thread hands the finished
+// 4:2:0 (the encoder then only encodes); a frame only such a video needs is
+// scaled and converted two rows at a time, with no RGB frame between. A
+// writer thread hands the finished
 // frames to the video encoder strictly in their order. A fixed ring of slots bounds the
 // memory: the show waits when every slot is busy. With one job there are no
 // threads: each frame is done on the show's thread, straight from the

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 
 #include "bench/sample_folder.h"
+#include "programs/capture/sharp_scaler.h"
 #include "programs/capture/yuv_frame.h"
 #include "tests/programs/capture/capture_fixture.h"
 #include "tests/programs/capture/media_readers.h"
@@ -159,6 +161,63 @@ TEST(YuvConversionTest, FramesMatchTheReferenceConversionExactly) {
   EXPECT_EQ(converted.planes[32], 128);
   EXPECT_EQ(converted.planes[32 + 7], 128);
   EXPECT_EQ(converted.planes[32 + 8 + 7], 128);
+}
+
+TEST(YuvConversionTest, ImagesScaledAndConvertedInOnePassAreTheirRgbFramesConverted) {
+  // Composed images in either byte order, straight from their pixels and
+  // through the sharp scaler two rows at a time: the same bytes as the
+  // reference conversion of their RGB frames. The sizes take each of the
+  // scaler's paths, and put the picture's edges on and off the 2 x 2 blocks
+  // (1282 x 720: the picture 161 from the left; 1280 x 962: 1 from the top).
+  std::mt19937 random(5);
+  std::vector<uint32_t> pixels(800 * 600);
+  for (const bool redHigh : {true, false}) {
+    for (const char* size :
+         {"800x600", "1920x1080", "1282x720", "1280x962", "1600x1200", "640x480"}) {
+      int width = 0, height = 0;
+      ASSERT_EQ(std::sscanf(size, "%dx%d", &width, &height), 2);
+      const capture::SharpScaler scaler(800, 600, width, height);
+      const ColourMatrix matrix = capture::colourMatrixFor(width, height);
+      capture::SharpScaler::Scratch scratch;
+      capture::YuvFrame scaled;
+      // Twice with the same frame and scratch, as a frame thread does: the
+      // second image is a different one.
+      for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(testing::Message() << size << " red high " << redHigh << " frame " << frame);
+        for (uint32_t& pixel : pixels) pixel = random() & 0xFFFFFF;
+        const headless::Image image{800, 600, pixels.data(), redHigh};
+        capture::RgbFrame rgb;
+        scaler.scale(image, rgb, scratch);
+        scaler.scale(image, matrix, scaled, scratch);
+        EXPECT_EQ(scaled.planes, referenceYuv(rgb, matrix).planes);
+        if (width == 800) {
+          capture::YuvFrame direct;
+          capture::convertToYuv420(image, matrix, direct);
+          EXPECT_EQ(direct.planes, scaled.planes);
+        }
+      }
+    }
+  }
+}
+
+TEST(YuvConversionTest, EveryColourConvertsToTheReferenceLevels) {
+  // Each of the 2^24 colours once, in either byte order: every luma sum a
+  // pixel can have (the halfway ones among them) through the vector lanes.
+  constexpr int kSide = 4096;
+  std::vector<uint32_t> pixels(static_cast<size_t>(kSide) * kSide);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint32_t>(i);
+  for (const bool redHigh : {true, false}) {
+    const headless::Image image{kSide, kSide, pixels.data(), redHigh};
+    capture::RgbFrame rgb;
+    rgb.assign(image);
+    for (const ColourMatrix matrix : {ColourMatrix::Bt601, ColourMatrix::Bt709}) {
+      SCOPED_TRACE(testing::Message()
+                   << "red high " << redHigh << " matrix " << static_cast<int>(matrix));
+      capture::YuvFrame converted;
+      capture::convertToYuv420(image, matrix, converted);
+      EXPECT_TRUE(converted.planes == referenceYuv(rgb, matrix).planes);
+    }
+  }
 }
 
 TEST(YuvConversionTest, HdAndLargerTakeBt709AndSmallerBt601) {
