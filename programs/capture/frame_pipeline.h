@@ -83,7 +83,7 @@ class FramePipeline {
   const RgbFrame& finished(const Slot& slot) const {
     return settings_.scaler ? slot.scaled : slot.rgb;
   }
-  bool sendToVideo(const Slot& slot, std::string& error) const;
+  bool sendToVideo(const Slot& slot, bool lend, std::string& error) const;
   // Where a scaled frame's picture lies: the rest is black.
   std::optional<FrameArea> pictureArea() const;
   void fail(const std::string& error);  // with mutex_ held
@@ -99,6 +99,8 @@ class FramePipeline {
   int64_t written_ = 0;        // frames the writer has handed to the video
   bool stopping_ = false;
   bool inline_ = false;  // one job: all on the show's thread
+  bool lend_ = false;    // the writer lends the video its frames (VideoEncoder::lendFrame)
+  bool lent_ = false;    // the last frame written is still lent: its slot stays Done
   std::string error_;
   std::vector<Worker> workers_;
   std::thread writer_;

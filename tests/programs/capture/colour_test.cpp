@@ -254,6 +254,16 @@ std::string decodedFrame(const std::filesystem::path& video, int frame, const ch
       .out;
 }
 
+// Frames first to first + count - 1 the same way, one after another.
+std::string decodedFrames(const std::filesystem::path& video, int first, int count,
+                          const char* pixels) {
+  const std::string select = "select=between(n\\," + std::to_string(first - 1) + "\\," +
+                             std::to_string(first + count - 2) + ")";
+  return runProgram("ffmpeg", {"-v", "error", "-i", video.string(), "-vf", select, "-fps_mode",
+                               "passthrough", "-f", "rawvideo", "-pix_fmt", pixels, "-"})
+      .out;
+}
+
 double rmsError(const std::vector<uint8_t>& a, const std::string& b) {
   double sum = 0;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -289,6 +299,10 @@ std::vector<uint8_t> backToRgb(const capture::YuvFrame& yuv, ColourMatrix matrix
 
 TEST_F(ColourVideoTest, AnMp4IsTaggedWithItsMatrixAndDecodesByTheTagsToThePngCapture) {
   constexpr int kFrame = 800;  // the pictures in full
+  // The frames up to it whose planes are checked: at 1280 x 720 each is a
+  // pipe's worth, lent to ffmpeg's pipe rather than copied.
+  constexpr int kChecked = 24;
+  constexpr int kFirstChecked = kFrame - kChecked + 1;
   // The sample media's pictures, in saturated colours where matrices differ.
   const auto sampleMedia = output("sample");
   bench::writeSampleFolder(sampleMedia);
@@ -310,7 +324,8 @@ TEST_F(ColourVideoTest, AnMp4IsTaggedWithItsMatrixAndDecodesByTheTagsToThePngCap
     const auto png = output(std::string("png-") + c.size);
     // --crf 0: lossless, so the stream holds the capture's conversion as it was.
     const auto run = runCapture({"--dir", mediaDir(), "--frames", std::to_string(kFrame), "--size",
-                                 c.size, "--png", png.string(), "--at", std::to_string(kFrame),
+                                 c.size, "--png", png.string(), "--at",
+                                 std::to_string(kFirstChecked) + "-" + std::to_string(kFrame),
                                  "--video", video.string(), "--crf", "0"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
@@ -324,17 +339,24 @@ TEST_F(ColourVideoTest, AnMp4IsTaggedWithItsMatrixAndDecodesByTheTagsToThePngCap
     const std::string container(bytes.begin(), bytes.end());
     EXPECT_NE(container.find("colrnclx"), std::string::npos);
 
-    const PngImage image = readPng(png / ("frame-000" + std::to_string(kFrame) + ".png"));
-    ASSERT_TRUE(image.loaded);
-    capture::RgbFrame captured;
-    captured.width = image.width;
-    captured.height = image.height;
-    captured.rgb = image.rgb;
-    const capture::YuvFrame expected = referenceYuv(captured, c.matrix);
-    const std::string planes = decodedFrame(video, kFrame, "yuv420p");
-    ASSERT_EQ(planes.size(), expected.planes.size());
-    EXPECT_TRUE(std::equal(expected.planes.begin(), expected.planes.end(), planes.begin(),
-                           [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }));
+    // Each frame's planes: the reference conversion of its PNG.
+    const std::string planes = decodedFrames(video, kFirstChecked, kChecked, "yuv420p");
+    PngImage image;
+    capture::YuvFrame expected;
+    for (int frame = kFirstChecked; frame <= kFrame; ++frame) {
+      SCOPED_TRACE(frame);
+      image = readPng(png / ("frame-000" + std::to_string(frame) + ".png"));
+      ASSERT_TRUE(image.loaded);
+      capture::RgbFrame captured;
+      captured.width = image.width;
+      captured.height = image.height;
+      captured.rgb = image.rgb;
+      expected = referenceYuv(captured, c.matrix);
+      const size_t at = expected.planes.size() * static_cast<size_t>(frame - kFirstChecked);
+      ASSERT_GE(planes.size(), at + expected.planes.size());
+      EXPECT_TRUE(std::equal(expected.planes.begin(), expected.planes.end(), planes.begin() + at,
+                             [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }));
+    }
 
     // Decoded by its tags, as a player does: off the PNG by about what 4:2:0
     // itself takes away (ffmpeg's own chroma upsampling and rounding add a
