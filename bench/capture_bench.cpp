@@ -388,6 +388,8 @@ class ReadyFrames {
 // The same frames, ready, written to ffmpeg with the same settings: as
 // yuv420p (the encoder alone) or as rgb24 that ffmpeg converts itself. Timed
 // from the first frame, ffmpeg started before and waiting as for the capture.
+// The mapped frames never change, so they are lent to the pipe, as the
+// capture lends its large frames, rather than copied into it.
 void LargeEncoder(benchmark::State& state, LargeVideo size, bool ffmpegConverts) {
   if (!shared::findOnPath("ffmpeg")) return fail(state, "ffmpeg is not installed");
   auto settings = largeSettings(size, std::string("alone-") + size.name + ".mp4");
@@ -402,7 +404,7 @@ void LargeEncoder(benchmark::State& state, LargeVideo size, bool ffmpegConverts)
     waitUntilReadingFrames(encoder.encoderPid());
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; ok && i < size.frames; ++i) {
-      ok = encoder.addFrame(frames.frame(i), frames.frameBytes(), error);
+      ok = encoder.lendFrame(frames.frame(i), frames.frameBytes(), error);
     }
     ok = encoder.finish(error) && ok;
     state.SetIterationTime(secondsSince(start));
