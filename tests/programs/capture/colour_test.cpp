@@ -202,20 +202,23 @@ TEST(YuvConversionTest, ImagesScaledAndConvertedInOnePassAreTheirRgbFramesConver
 
 TEST(YuvConversionTest, EveryColourConvertsToTheReferenceLevels) {
   // Each of the 2^24 colours once, in either byte order: every luma sum a
-  // pixel can have (the halfway ones among them) through the vector lanes.
-  constexpr int kSide = 4096;
-  std::vector<uint32_t> pixels(static_cast<size_t>(kSide) * kSide);
+  // pixel can have (the halfway ones among them), through the vector lanes
+  // (4096 wide) and through the plain code alone (2 wide, below one step).
+  std::vector<uint32_t> pixels(size_t{1} << 24);
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint32_t>(i);
-  for (const bool redHigh : {true, false}) {
-    const headless::Image image{kSide, kSide, pixels.data(), redHigh};
-    capture::RgbFrame rgb;
-    rgb.assign(image);
-    for (const ColourMatrix matrix : {ColourMatrix::Bt601, ColourMatrix::Bt709}) {
-      SCOPED_TRACE(testing::Message()
-                   << "red high " << redHigh << " matrix " << static_cast<int>(matrix));
-      capture::YuvFrame converted;
-      capture::convertToYuv420(image, matrix, converted);
-      EXPECT_TRUE(converted.planes == referenceYuv(rgb, matrix).planes);
+  for (const int width : {4096, 2}) {
+    for (const bool redHigh : {true, false}) {
+      const headless::Image image{width, static_cast<int>(pixels.size() / width), pixels.data(),
+                                  redHigh};
+      capture::RgbFrame rgb;
+      rgb.assign(image);
+      for (const ColourMatrix matrix : {ColourMatrix::Bt601, ColourMatrix::Bt709}) {
+        SCOPED_TRACE(testing::Message() << width << " wide, red high " << redHigh << ", matrix "
+                                        << static_cast<int>(matrix));
+        capture::YuvFrame converted;
+        capture::convertToYuv420(image, matrix, converted);
+        EXPECT_TRUE(converted.planes == referenceYuv(rgb, matrix).planes);
+      }
     }
   }
 }
