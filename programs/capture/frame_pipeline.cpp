@@ -10,7 +10,8 @@ namespace {
 
 // What the slots may hold: past it, fewer slots than the threads could use.
 constexpr size_t kSlotMemory = size_t{512} << 20;
-// The fewest that still let the show, a worker and the writer each hold one.
+// The fewest that still let the show, a worker and the writer each hold one
+// (a writer that lends frames holds its last one too, freed by the next).
 constexpr size_t kFewestSlots = 3;
 
 }  // namespace
