@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/interleave.h"
@@ -272,13 +273,28 @@ capture::VideoSettings largeSettings(const LargeVideo& size, const std::string& 
   return settings;
 }
 
+// Waits until ffmpeg, loaded and set up, blocks reading its first frame from
+// standard input (system call 0, read, on descriptor 0), so that neither
+// timing includes starting it.
+void waitUntilReadingFrames(pid_t ffmpeg) {
+  const std::string syscall = "/proc/" + std::to_string(ffmpeg) + "/syscall";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream in(syscall);
+    std::string number, descriptor;
+    if (!(in >> number >> descriptor)) return;  // gone: the timing reports its error
+    if (number == "0" && descriptor == "0x0") return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // The capture's own frame threads (scaling and converting) and encoder on
 // the frames of the stretch, timed from the first of them to ffmpeg's exit;
-// ffmpeg is started before, outside the timing.
+// ffmpeg is started before and waiting for frames, outside the timing.
 void LargeCapture(benchmark::State& state, LargeVideo size) {
   if (!shared::findOnPath("ffmpeg")) return fail(state, "ffmpeg is not installed");
   const auto settings = largeSettings(size, std::string("capture-") + size.name + ".mp4");
@@ -298,7 +314,10 @@ void LargeCapture(benchmark::State& state, LargeVideo size) {
     capture::ShowHandlers handlers;
     handlers.frame = [&](int frame, int, const headless::Image& image, std::string& failure) {
       if (frame < kDenseFirst) return true;
-      if (frame == kDenseFirst) start = std::chrono::steady_clock::now();
+      if (frame == kDenseFirst) {
+        waitUntilReadingFrames(encoder.encoderPid());
+        start = std::chrono::steady_clock::now();
+      }
       return pipeline.add(frame, image, false, failure);
     };
     capture::runShow({kDenseFirst + size.frames - 1, kRate}, handlers, nullptr, error);
@@ -311,7 +330,7 @@ void LargeCapture(benchmark::State& state, LargeVideo size) {
 
 // The stretch's frames scaled (and for `yuv` converted) beforehand into a
 // file, mapped so they take no memory of ours; made once for every
-// repetition.
+// repetition, and mapped in at once so that no run takes the page faults.
 class ReadyFrames {
  public:
   static const ReadyFrames& get(const LargeVideo& size, bool yuv) {
@@ -336,7 +355,8 @@ class ReadyFrames {
     const fs::path raw = workspace->dir / (std::string(size.name) + (yuv ? ".yuv" : ".rgb"));
     write(raw, size, yuv);
     const int fd = open(raw.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) mapped_ = mmap(nullptr, frameBytes_ * frames_, PROT_READ, MAP_SHARED, fd, 0);
+    if (fd >= 0)
+      mapped_ = mmap(nullptr, frameBytes_ * frames_, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
     if (fd >= 0) close(fd);
   }
   static void write(const fs::path& raw, const LargeVideo& size, bool yuv) {
@@ -367,7 +387,9 @@ class ReadyFrames {
 
 // The same frames, ready, written to ffmpeg with the same settings: as
 // yuv420p (the encoder alone) or as rgb24 that ffmpeg converts itself. Timed
-// from the first frame, ffmpeg started before as for the capture.
+// from the first frame, ffmpeg started before and waiting as for the capture.
+// The mapped frames never change, so they are lent to the pipe, as the
+// capture lends its large frames, rather than copied into it.
 void LargeEncoder(benchmark::State& state, LargeVideo size, bool ffmpegConverts) {
   if (!shared::findOnPath("ffmpeg")) return fail(state, "ffmpeg is not installed");
   auto settings = largeSettings(size, std::string("alone-") + size.name + ".mp4");
@@ -379,9 +401,10 @@ void LargeEncoder(benchmark::State& state, LargeVideo size, bool ffmpegConverts)
     capture::VideoEncoder encoder;
     std::string error;
     bool ok = encoder.start(settings, error);
+    waitUntilReadingFrames(encoder.encoderPid());
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; ok && i < size.frames; ++i) {
-      ok = encoder.addFrame(frames.frame(i), frames.frameBytes(), error);
+      ok = encoder.lendFrame(frames.frame(i), frames.frameBytes(), error);
     }
     ok = encoder.finish(error) && ok;
     state.SetIterationTime(secondsSince(start));

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/scale/row_writes.h"
-
 namespace scale {
 
 namespace {
@@ -75,7 +73,7 @@ void PictureScaler::prepareColumns(const std::vector<Taps>& columns) {
   }
 }
 
-void PictureScaler::scaleRow(const uint32_t* source, uint32_t* target) const {
+void PictureScaler::scaleColumns(const uint32_t* source, uint32_t* target) const {
   switch (columns_) {
     case Columns::Same:  // repeat_ is 1; scaledRow serves the source row itself
     case Columns::Repeated:
@@ -98,22 +96,23 @@ const uint32_t* PictureScaler::scaledRow(const uint32_t* source, int sourcePitch
   if (columns_ == Columns::Same) return source + int64_t{row} * sourcePitch;
   Slot& slot = slots_[static_cast<size_t>(row) % slots_.size()];
   if (slot.source != row) {
-    scaleRow(source + int64_t{row} * sourcePitch, slot.pixels.data());
+    scaleColumns(source + int64_t{row} * sourcePitch, slot.pixels.data());
     slot.source = row;
   }
   return slot.pixels.data();
 }
 
-void PictureScaler::writeRow(const uint32_t* source, int sourcePitch, const Row& row,
-                             uint32_t* out) {
+void PictureScaler::writeRow(const uint32_t* source, int sourcePitch, const Row& row, uint32_t* out,
+                             RowStore store) {
   const uint32_t* first = scaledRow(source, sourcePitch, row.first);
   const int* weights = &rowWeights_[row.offset];
   switch (row.count) {
     case 1:
-      writeCopy(out, first, width_);
+      writeCopy(out, first, width_, store);
       return;
     case 2:
-      writeBlend(out, first, scaledRow(source, sourcePitch, row.first + 1), weights[1], width_);
+      writeBlend(out, first, scaledRow(source, sourcePitch, row.first + 1), weights[1], width_,
+                 store);
       return;
     default:
       for (int t = 0; t < row.count; ++t) {
@@ -131,9 +130,17 @@ void PictureScaler::scale(const uint32_t* source, int sourcePitch, uint32_t* tar
                           int targetPitch) {
   for (Slot& slot : slots_) slot.source = -1;
   for (size_t y = 0; y < rows_.size(); ++y) {
-    writeRow(source, sourcePitch, rows_[y], target + static_cast<int64_t>(y) * targetPitch);
+    writeRow(source, sourcePitch, rows_[y], target + static_cast<int64_t>(y) * targetPitch,
+             RowStore::Streamed);
   }
   finishWrites();
+}
+
+void PictureScaler::scaleRow(const uint32_t* source, int sourcePitch, int y, uint32_t* target) {
+  if (y == 0) {
+    for (Slot& slot : slots_) slot.source = -1;
+  }
+  writeRow(source, sourcePitch, rows_[static_cast<size_t>(y)], target, RowStore::Cached);
 }
 
 }  // namespace scale

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/scale/column_blend.h"
+#include "platform/scale/row_writes.h"
 #include "platform/scale/scale_layout.h"
 #include "platform/scale/scale_taps.h"
 #include "platform/scale/tap_filter.h"
@@ -24,11 +25,14 @@ class PictureScaler {
   // Writes the rectangle: source rows sourcePitch pixels apart, target
   // (its top-left pixel) rows targetPitch pixels apart.
   void scale(const uint32_t* source, int sourcePitch, uint32_t* target, int targetPitch);
+  // Writes the rectangle's row y through the cache, for a caller that reads
+  // it at once: a picture's rows in order, row 0 starting a new picture.
+  void scaleRow(const uint32_t* source, int sourcePitch, int y, uint32_t* target);
 
  private:
   enum class Columns { Same, Repeated, Gathered, Blended, Filtered };
   void prepareColumns(const std::vector<Taps>& columns);
-  void scaleRow(const uint32_t* source, uint32_t* target) const;
+  void scaleColumns(const uint32_t* source, uint32_t* target) const;
   const uint32_t* scaledRow(const uint32_t* source, int sourcePitch, int row);
   // One output row's taps, its weights at rowWeights_[offset] on: kept in
   // two flat arrays, read in order each frame, not one allocation a row.
@@ -38,7 +42,8 @@ class PictureScaler {
     size_t offset = 0;
   };
   void prepareRows(const std::vector<Taps>& rows);
-  void writeRow(const uint32_t* source, int sourcePitch, const Row& row, uint32_t* out);
+  void writeRow(const uint32_t* source, int sourcePitch, const Row& row, uint32_t* out,
+                RowStore store);
 
   int sourceWidth_ = 0;
   int sourceHeight_ = 0;

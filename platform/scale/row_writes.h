@@ -1,8 +1,9 @@
-// The scaler's output rows: copies and blends written to the target once and
-// never read back. The SSE2 form (row_writes_sse2.cpp) streams them past the
-// cache, which the window's pixels, read next by the display server, would
-// only crowd; the plain form (row_writes_portable.cpp) serves other
-// processors. CMake picks one.
+// The scaler's output rows: copies and blends written to the target once.
+// The SSE2 form (row_writes_sse2.cpp) streams a whole picture's rows past
+// the cache, which the window's pixels, read next by the display server,
+// would only crowd, and writes a row its caller reads at once through it;
+// the plain form (row_writes_portable.cpp) serves other processors. CMake
+// picks one.
 #pragma once
 
 #include <cstddef>
@@ -10,12 +11,15 @@
 
 namespace scale {
 
+enum class RowStore { Streamed, Cached };
+
 // out[x] = in[x] for count pixels.
-void writeCopy(uint32_t* out, const uint32_t* in, size_t count);
+void writeCopy(uint32_t* out, const uint32_t* in, size_t count, RowStore store);
 
 // out[x] = (a[x] * (256 - weight) + b[x] * weight) / 256 per byte, rounded
 // to nearest (halves up), for count pixels; weight 0 to 256.
-void writeBlend(uint32_t* out, const uint32_t* a, const uint32_t* b, int weight, size_t count);
+void writeBlend(uint32_t* out, const uint32_t* a, const uint32_t* b, int weight, size_t count,
+                RowStore store);
 
 // After the last row: the writes are complete before anyone else reads them.
 void finishWrites();

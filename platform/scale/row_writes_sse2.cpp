@@ -1,6 +1,6 @@
 // The scaler's row writes with SSE2: four pixels a step, streamed to memory
-// past the cache. The pixels before the first 16-byte boundary and after the
-// last are written one by one.
+// past the cache or stored through it. The pixels before the first 16-byte
+// boundary and after the last are written one by one.
 #include <emmintrin.h>
 
 #include <cstdint>
@@ -26,6 +26,15 @@ __m128i blendHalf(__m128i a, __m128i b, __m128i firstShare, __m128i secondShare)
   return _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
 }
 
+template <RowStore kStore>
+void store(uint32_t* out, __m128i pixels) {
+  if constexpr (kStore == RowStore::Streamed) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out), pixels);
+  } else {
+    _mm_store_si128(reinterpret_cast<__m128i*>(out), pixels);
+  }
+}
+
 uint32_t blendPixel(uint32_t a, uint32_t b, int weight) {
   uint32_t out = 0;
   for (int shift = 0; shift < 32; shift += 8) {
@@ -35,18 +44,16 @@ uint32_t blendPixel(uint32_t a, uint32_t b, int weight) {
   return out;
 }
 
-}  // namespace
-
-void writeCopy(uint32_t* out, const uint32_t* in, size_t count) {
+template <RowStore kStore>
+void copyRow(uint32_t* out, const uint32_t* in, size_t count) {
   size_t x = 0;
   for (; x < count && !aligned(out + x); ++x) out[x] = in[x];
-  for (; x + 4 <= count; x += 4) {
-    _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), load(in + x));
-  }
+  for (; x + 4 <= count; x += 4) store<kStore>(out + x, load(in + x));
   for (; x < count; ++x) out[x] = in[x];
 }
 
-void writeBlend(uint32_t* out, const uint32_t* a, const uint32_t* b, int weight, size_t count) {
+template <RowStore kStore>
+void blendRow(uint32_t* out, const uint32_t* a, const uint32_t* b, int weight, size_t count) {
   const __m128i secondShare = _mm_set1_epi16(static_cast<short>(weight));
   const __m128i firstShare = _mm_set1_epi16(static_cast<short>(256 - weight));
   const __m128i zero = _mm_setzero_si128();
@@ -59,9 +66,28 @@ void writeBlend(uint32_t* out, const uint32_t* a, const uint32_t* b, int weight,
                                   firstShare, secondShare);
     const __m128i high = blendHalf(_mm_unpackhi_epi8(first, zero), _mm_unpackhi_epi8(second, zero),
                                    firstShare, secondShare);
-    _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(low, high));
+    store<kStore>(out + x, _mm_packus_epi16(low, high));
   }
   for (; x < count; ++x) out[x] = blendPixel(a[x], b[x], weight);
+}
+
+}  // namespace
+
+void writeCopy(uint32_t* out, const uint32_t* in, size_t count, RowStore store) {
+  if (store == RowStore::Streamed) {
+    copyRow<RowStore::Streamed>(out, in, count);
+  } else {
+    copyRow<RowStore::Cached>(out, in, count);
+  }
+}
+
+void writeBlend(uint32_t* out, const uint32_t* a, const uint32_t* b, int weight, size_t count,
+                RowStore store) {
+  if (store == RowStore::Streamed) {
+    blendRow<RowStore::Streamed>(out, a, b, weight, count);
+  } else {
+    blendRow<RowStore::Cached>(out, a, b, weight, count);
+  }
 }
 
 void finishWrites() {

@@ -10,7 +10,8 @@ namespace {
 
 // What the slots may hold: past it, fewer slots than the threads could use.
 constexpr size_t kSlotMemory = size_t{512} << 20;
-// The fewest that still let the show, a worker and the writer each hold one.
+// The fewest that still let the show, a worker and the writer each hold one
+// (a writer that lends frames holds its last one too, freed by the next).
 constexpr size_t kFewestSlots = 3;
 
 }  // namespace
@@ -22,12 +23,16 @@ FramePipeline::~FramePipeline() {
 void FramePipeline::start(PipelineSettings settings) {
   settings_ = std::move(settings);
   const size_t pixels = static_cast<size_t>(settings_.width) * settings_.height;
-  size_t slotBytes = pixels * (4 + 3);
   size_t finishedPixels = pixels;
   if (settings_.scaler) {
     const SharpLayout& layout = settings_.scaler->layout();
     finishedPixels = static_cast<size_t>(layout.width) * layout.height;
-    slotBytes += finishedPixels * 3;
+  }
+  // RGB frames only for PNGs, or for a video that takes RGB.
+  size_t slotBytes = pixels * 4;
+  if (settings_.png || !settings_.yuv) {
+    slotBytes += pixels * 3;
+    if (settings_.scaler) slotBytes += finishedPixels * 3;
   }
   if (settings_.yuv) slotBytes += finishedPixels * 3 / 2;
   workers_ = std::vector<Worker>(static_cast<size_t>(settings_.jobs));
@@ -40,6 +45,10 @@ void FramePipeline::start(PipelineSettings settings) {
   // lets a slow frame not stall the others.
   const size_t busy = static_cast<size_t>(settings_.jobs) + 2;
   slots_ = std::vector<Slot>(std::clamp(kSlotMemory / slotBytes, kFewestSlots, 2 * busy));
+  // A frame at least a pipe's worth is lent to the pipe, not copied: it is
+  // out of the pipe once the next one is in, so the writer holds one slot.
+  lend_ =
+      settings_.video && settings_.yuv && finishedPixels * 3 / 2 >= settings_.video->pipeBytes();
   const shared::InterruptionsHeld held;  // the threads inherit the mask
   for (Worker& worker : workers_) worker.thread = std::thread([this, &worker] { work(worker); });
   if (settings_.video) writer_ = std::thread([this] { writeVideo(); });
@@ -51,7 +60,7 @@ bool FramePipeline::add(int frame, const headless::Image& image, bool png, std::
     slot.frame = frame;
     slot.png = png;
     if (!process(image, slot, workers_[0], error)) return false;
-    return !settings_.video || sendToVideo(slot, error);
+    return !settings_.video || sendToVideo(slot, false, error);
   }
   std::unique_lock lock(mutex_);
   Slot& slot = slotOf(added_);
@@ -110,18 +119,35 @@ void FramePipeline::writeVideo() {
     const bool skip = !error_.empty();
     lock.unlock();
     std::string failure;
-    const bool done = skip || sendToVideo(slot, failure);
+    const bool done = skip || sendToVideo(slot, lend_, failure);
     lock.lock();
     if (!done) fail(failure);
-    slot.state = State::Free;
+    if (lent_) {
+      // The frame before is out of the pipe now: this one filled it.
+      slotOf(written_ - 1).state = State::Free;
+      ++released_;
+    }
+    lent_ = lend_;
+    if (!lent_) {
+      slot.state = State::Free;
+      ++released_;
+    }
     ++written_;
-    ++released_;
     changed_.notify_all();
   }
 }
 
 bool FramePipeline::process(const headless::Image& image, Slot& slot, Worker& worker,
                             std::string& error) const {
+  if (settings_.video && settings_.yuv && !slot.png) {
+    // Straight to the video's planes: no RGB frame between.
+    if (settings_.scaler) {
+      settings_.scaler->scale(image, *settings_.yuv, slot.yuv, worker.scratch);
+    } else {
+      convertToYuv420(image, *settings_.yuv, slot.yuv);
+    }
+    return true;
+  }
   if (settings_.scaler) {
     settings_.scaler->scale(image, slot.scaled, worker.scratch);
   } else {
@@ -144,7 +170,9 @@ std::optional<FrameArea> FramePipeline::pictureArea() const {
   return FrameArea{layout.left, layout.top, layout.shownWidth, layout.shownHeight};
 }
 
-bool FramePipeline::sendToVideo(const Slot& slot, std::string& error) const {
+bool FramePipeline::sendToVideo(const Slot& slot, bool lend, std::string& error) const {
+  if (lend)
+    return settings_.video->lendFrame(slot.yuv.planes.data(), slot.yuv.planes.size(), error);
   if (settings_.yuv)
     return settings_.video->addFrame(slot.yuv.planes.data(), slot.yuv.planes.size(), error);
   return settings_.video->addFrame(finished(slot), error);
@@ -158,7 +186,9 @@ bool FramePipeline::finish(std::string& error) {
   if (inline_) return true;
   {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return released_ == added_ || !error_.empty(); });
+    // With a video, every frame is done once written (the last may stay lent).
+    const int64_t& done = settings_.video ? written_ : released_;
+    changed_.wait(lock, [&] { return done == added_ || !error_.empty(); });
   }
   stop();
   error = error_;

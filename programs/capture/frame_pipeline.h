@@ -1,7 +1,9 @@
 // The frames of a run made ready on worker threads while the show composes
 // the next ones: each image is turned into RGB, scaled when asked, written
 // as a PNG file and, for a video that takes them so, converted to Y'CbCr
-// 4:2:0 (the encoder then only encodes); a writer thread hands the finished
+// 4:2:0 (the encoder then only encodes); a frame only such a video needs is
+// scaled and converted two rows at a time, with no RGB frame between. A
+// writer thread hands the finished
 // frames to the video encoder strictly in their order. A fixed ring of slots bounds the
 // memory: the show waits when every slot is busy. With one job there are no
 // threads: each frame is done on the show's thread, straight from the
@@ -81,7 +83,7 @@ class FramePipeline {
   const RgbFrame& finished(const Slot& slot) const {
     return settings_.scaler ? slot.scaled : slot.rgb;
   }
-  bool sendToVideo(const Slot& slot, std::string& error) const;
+  bool sendToVideo(const Slot& slot, bool lend, std::string& error) const;
   // Where a scaled frame's picture lies: the rest is black.
   std::optional<FrameArea> pictureArea() const;
   void fail(const std::string& error);  // with mutex_ held
@@ -97,6 +99,8 @@ class FramePipeline {
   int64_t written_ = 0;        // frames the writer has handed to the video
   bool stopping_ = false;
   bool inline_ = false;  // one job: all on the show's thread
+  bool lend_ = false;    // the writer lends the video its frames (VideoEncoder::lendFrame)
+  bool lent_ = false;    // the last frame written is still lent: its slot stays Done
   std::string error_;
   std::vector<Worker> workers_;
   std::thread writer_;

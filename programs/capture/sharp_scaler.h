@@ -17,6 +17,7 @@
 #include "platform/scale/picture_scaler.h"
 #include "platform/scale/scale_layout.h"
 #include "programs/capture/rgb_frame.h"
+#include "programs/capture/yuv_frame.h"
 
 namespace capture {
 
@@ -39,13 +40,20 @@ class SharpScaler {
     scale::PictureScaler scaler;  // prepared at the first call
     bool prepared = false;
     std::vector<uint32_t> picture;  // the scaled picture, in the screen's pixels
+    std::vector<uint32_t> rows;     // two rows of the converted blocks, then a black one
   };
   // Fills `out` from `in`, an image of the source size.
   void scale(const headless::Image& in, RgbFrame& out, Scratch& scratch) const;
+  // The same converted by `matrix`, with no RGB frame between: each two rows
+  // are converted while the cache holds them. The black around the picture
+  // is written once, when `out` takes the frame's size.
+  void scale(const headless::Image& in, ColourMatrix matrix, YuvFrame& out, Scratch& scratch) const;
 
  private:
+  void prepare(Scratch& scratch) const;
   scale::PictureLayout picture_;
   SharpLayout layout_;
+  FrameArea converted_;  // the 2 x 2 blocks the picture touches
   int sourceWidth_;
   int sourceHeight_;
 };

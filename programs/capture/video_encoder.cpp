@@ -1,6 +1,7 @@
 #include "programs/capture/video_encoder.h"
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,7 +41,8 @@ bool VideoEncoder::start(const VideoSettings& settings, std::string& error) {
   // A pipe as large as the system allows by default lets the show compose
   // its next frame while ffmpeg still reads this one. Without it, each frame
   // goes in 64 KiB steps, each waiting for ffmpeg.
-  fcntl(framePipe_, F_SETPIPE_SZ, kFramePipeBytes);
+  const int pipeBytes = fcntl(framePipe_, F_SETPIPE_SZ, kFramePipeBytes);
+  pipeBytes_ = static_cast<size_t>(pipeBytes > 0 ? pipeBytes : fcntl(framePipe_, F_GETPIPE_SZ));
   if (spawned != 0) {
     kill();
     closePipe();
@@ -50,11 +52,20 @@ bool VideoEncoder::start(const VideoSettings& settings, std::string& error) {
   return true;
 }
 
-bool VideoEncoder::addFrame(const uint8_t* rgb, size_t bytes, std::string& error) {
-  const uint8_t* data = rgb;
+bool VideoEncoder::send(const uint8_t* data, size_t bytes, bool lend, std::string& error) {
   size_t left = bytes;
   while (left > 0) {
-    const ssize_t written = write(framePipe_, data, left);
+    ssize_t written = -1;
+    if (lend && canLend_) {
+      iovec piece{const_cast<uint8_t*>(data), left};
+      written = vmsplice(framePipe_, &piece, 1, 0);
+      if (written < 0 && (errno == ENOSYS || errno == EINVAL)) {
+        canLend_ = false;  // copied from now on
+        continue;
+      }
+    } else {
+      written = write(framePipe_, data, left);
+    }
     if (written < 0 && errno == EINTR && shared::interruptingSignal() == 0) continue;
     if (written < 0) {
       error = "ffmpeg stopped reading the frames for " + settings_.name.string() + ": " +

@@ -32,19 +32,33 @@ class VideoEncoder {
     return addFrame(frame.rgb.data(), frame.rgb.size(), error);
   }
   // A frame as rgb24 bytes of the size given at the start.
-  bool addFrame(const uint8_t* rgb, size_t bytes, std::string& error);
+  bool addFrame(const uint8_t* rgb, size_t bytes, std::string& error) {
+    return send(rgb, bytes, false, error);
+  }
+  // The same lent to the pipe instead of copied into it: ffmpeg reads these
+  // very pages, so they must not change until pipeBytes() more bytes have
+  // gone in after them (the pipe holds no more than that).
+  bool lendFrame(const uint8_t* bytes, size_t size, std::string& error) {
+    return send(bytes, size, true, error);
+  }
+  size_t pipeBytes() const { return pipeBytes_; }
   // Ends the pictures, waits for ffmpeg and checks how it ended.
   bool finish(std::string& error);
   // Kills ffmpeg at once and waits for it to go; a write to it then fails.
   void kill();
+  // ffmpeg's process id while it runs, else -1.
+  pid_t encoderPid() const { return encoder_.pid(); }
 
  private:
+  bool send(const uint8_t* data, size_t bytes, bool lend, std::string& error);
   bool waitForExit(std::string& error);
   void closePipe();
 
   VideoSettings settings_;
   shared::ChildProcess encoder_;
   int framePipe_ = -1;
+  size_t pipeBytes_ = 0;
+  bool canLend_ = true;  // until the system refuses
 };
 
 }  // namespace capture

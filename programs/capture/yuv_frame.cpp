@@ -1,9 +1,15 @@
 #include "programs/capture/yuv_frame.h"
 
 #include <algorithm>
+#include <type_traits>
+
+#include "programs/capture/yuv_levels.h"
 
 namespace capture {
 namespace {
+
+using yuv::Bt601;
+using yuv::Bt709;
 
 // Black in limited range.
 constexpr uint8_t kBlackLuma = 16;
@@ -13,145 +19,90 @@ constexpr uint8_t kBlackChroma = 128;
 constexpr int kHdWidth = 1280;
 constexpr int kHdHeight = 720;
 
-// nearbyint(16 + kNumerator * s / kDenominator) for every whole s from 0 to
-// kLargest, in 32-bit integers: with n = 2 kNumerator s + kDenominator, the
-// level is 16 + n / (2 kDenominator), lowered to the even neighbour when the
-// division is exact (s lay halfway). Constants, so the compiler divides by
-// multiplying, in vector lanes.
-template <uint32_t kNumerator, uint32_t kDenominator, uint32_t kLargest>
-struct Level {
-  static_assert(uint64_t{2} * kNumerator * kLargest + kDenominator < (uint64_t{1} << 32));
-  static constexpr int32_t kLargestSum = kLargest;
-  [[gnu::always_inline]] static uint32_t of(uint32_t s) {
-    const uint32_t n = 2 * kNumerator * s + kDenominator;
-    const uint32_t level = n / (2 * kDenominator);
-    const uint32_t halfway = n - level * (2 * kDenominator) == 0;
-    return 16 + level - (halfway & level & 1);
-  }
+// The pixels a row pair's conversion takes at a time: their sums for the
+// chroma stay in the first level of cache.
+constexpr int kChunk = 64;
+
+// Per pixel of a chunk: unit B (R) less the luma sum.
+struct ChunkSums {
+  int32_t blue[kChunk];
+  int32_t red[kChunk];
 };
 
-// A matrix by its luma weights of red, green and blue in 1/kUnit, as the
-// standards give them. With luma' = (wr R + wg G + wb B) / unit, the
-// per-pixel sums its levels take are:
-//   Y:  s = wr R + wg G + wb B, so Y = 16 + 219 s / (255 unit);
-//   Cb: s = the 2 x 2 pixels' sum of unit B - (wr R + wg G + wb B), plus
-//       4 * 255 (unit - wb) to make it positive, so that
-//       Cb = 128 + 224 (B - luma') / (255 * 2 (1 - Kb)) averaged
-//          = 16 + 28 s / (255 (unit - wb));
-//   Cr: the same with red.
-template <int32_t kRed, int32_t kGreen, int32_t kBlue, int32_t kUnit>
-struct Matrix {
-  static constexpr int32_t kRedWeight = kRed, kGreenWeight = kGreen, kBlueWeight = kBlue;
-  static constexpr int32_t kWhole = kUnit;
-  static constexpr int32_t kBlueBias = 4 * 255 * (kUnit - kBlue);
-  static constexpr int32_t kRedBias = 4 * 255 * (kUnit - kRed);
-  using Luma = Level<219, 255 * kUnit, 255 * kUnit>;
-  using Blue = Level<28, 255 * (kUnit - kBlue), 2 * kBlueBias>;
-  using Red = Level<28, 255 * (kUnit - kRed), 2 * kRedBias>;
-};
-using Bt601 = Matrix<299, 587, 114, 1000>;
-using Bt709 = Matrix<2126, 7152, 722, 10000>;
-
-// A row's sums per pixel: luma's, and unit B (R) less luma's.
-struct RowSums {
-  explicit RowSums(int width)
-      : luma(static_cast<size_t>(width)),
-        blue(static_cast<size_t>(width)),
-        red(static_cast<size_t>(width)) {}
-  std::vector<int32_t> luma, blue, red;
-};
-
-// A row's sums, then its luma.
-template <typename M>
-[[gnu::always_inline]] inline void lumaRow(const uint8_t* rgb, int width, RowSums& row,
-                                           uint8_t* luma) {
-  int32_t* sums = row.luma.data();
-  int32_t* blue = row.blue.data();
-  int32_t* red = row.red.data();
-  for (int x = 0; x < width; ++x) {
-    const int32_t r = rgb[3 * x], g = rgb[3 * x + 1], b = rgb[3 * x + 2];
+// A chunk of one row: its luma, and the sums its chroma takes. The byte
+// order a constant, so the loop vectorises.
+template <typename M, bool kRedHigh>
+[[gnu::always_inline]] inline void lumaChunk(const uint32_t* pixels, int count, uint8_t* luma,
+                                             ChunkSums& sums) {
+  for (int x = 0; x < count; ++x) {
+    const uint32_t pixel = pixels[x];
+    const auto high = static_cast<int32_t>((pixel >> 16) & 0xFF);
+    const auto low = static_cast<int32_t>(pixel & 0xFF);
+    const int32_t r = kRedHigh ? high : low;
+    const auto g = static_cast<int32_t>((pixel >> 8) & 0xFF);
+    const int32_t b = kRedHigh ? low : high;
     const int32_t sum = M::kRedWeight * r + M::kGreenWeight * g + M::kBlueWeight * b;
-    sums[x] = sum;
-    red[x] = M::kWhole * r - sum;
-    blue[x] = M::kWhole * b - sum;
-  }
-  for (int x = 0; x < width; ++x) {
-    luma[x] = static_cast<uint8_t>(M::Luma::of(static_cast<uint32_t>(sums[x])));
+    luma[x] = static_cast<uint8_t>(M::Luma::of(static_cast<uint32_t>(sum)));
+    sums.red[x] = M::kWhole * r - sum;
+    sums.blue[x] = M::kWhole * b - sum;
   }
 }
 
-// One chroma row from the sums of two rows.
-template <typename M>
-[[gnu::always_inline]] inline void chromaRow(const RowSums& top, const RowSums& bottom, int width,
-                                             uint8_t* cb, uint8_t* cr) {
-  const int32_t* blueTop = top.blue.data();
-  const int32_t* blueBottom = bottom.blue.data();
-  const int32_t* redTop = top.red.data();
-  const int32_t* redBottom = bottom.red.data();
-  for (int x = 0; x < width / 2; ++x) {
-    const int32_t blues =
-        blueTop[2 * x] + blueTop[2 * x + 1] + blueBottom[2 * x] + blueBottom[2 * x + 1];
-    const int32_t reds =
-        redTop[2 * x] + redTop[2 * x + 1] + redBottom[2 * x] + redBottom[2 * x + 1];
-    cb[x] = static_cast<uint8_t>(M::Blue::of(static_cast<uint32_t>(blues + M::kBlueBias)));
-    cr[x] = static_cast<uint8_t>(M::Red::of(static_cast<uint32_t>(reds + M::kRedBias)));
-  }
-}
-
-// The frame, converting only the block-aligned part of `picture` and
-// writing black around it. Also built for AVX2 where the processor has it
-// (chosen at load time), which vectorises the loads of packed RGB that SSE2
-// can't.
-template <typename M>
-[[gnu::always_inline]] inline void convertFrame(const RgbFrame& in, const FrameArea& picture,
-                                                YuvFrame& out) {
-  const int left = picture.left & ~1;
-  const int right = std::min(in.width, (picture.left + picture.width + 1) & ~1);
-  const int top = picture.top & ~1;
-  const int bottom = std::min(in.height, (picture.top + picture.height + 1) & ~1);
-  const size_t width = static_cast<size_t>(in.width);
-  const size_t lumaBytes = width * in.height;
-  const size_t chromaBytes = lumaBytes / 4;
-  uint8_t* const luma = out.planes.data();
-  uint8_t* const cb = luma + lumaBytes;
-  uint8_t* const cr = cb + chromaBytes;
-  const auto blackRows = [&](int from, int to) {
-    std::fill(luma + width * from, luma + width * to, kBlackLuma);
-    std::fill(cb + width / 2 * (from / 2), cb + width / 2 * (to / 2), kBlackChroma);
-    std::fill(cr + width / 2 * (from / 2), cr + width / 2 * (to / 2), kBlackChroma);
-  };
-  blackRows(0, top);
-  blackRows(bottom, in.height);
-  const size_t stride = width * 3;
-  const int inside = std::max(0, right - left);
-  RowSums upper(inside), lower(inside);
-  for (int y = top; y < bottom; y += 2) {
-    const uint8_t* pixels = in.rgb.data() + stride * y + 3 * static_cast<size_t>(left);
-    uint8_t* lumaRowAt = luma + width * y;
-    const size_t chromaAt = width / 2 * (y / 2);
-    for (uint8_t* row : {lumaRowAt, lumaRowAt + width}) {
-      std::fill(row, row + left, kBlackLuma);
-      std::fill(row + right, row + width, kBlackLuma);
+// Two rows' luma and their chroma row, a chunk at a time.
+template <typename M, bool kRedHigh>
+[[gnu::always_inline]] inline void convertPair(const uint32_t* top, const uint32_t* bottom,
+                                               int count, uint8_t* lumaTop, uint8_t* lumaBottom,
+                                               uint8_t* cb, uint8_t* cr) {
+  ChunkSums upper, lower;
+  for (int x = 0; x < count; x += kChunk) {
+    const int n = std::min(kChunk, count - x);
+    lumaChunk<M, kRedHigh>(top + x, n, lumaTop + x, upper);
+    lumaChunk<M, kRedHigh>(bottom + x, n, lumaBottom + x, lower);
+    for (int i = 0; i < n / 2; ++i) {
+      const int32_t blues =
+          upper.blue[2 * i] + upper.blue[2 * i + 1] + lower.blue[2 * i] + lower.blue[2 * i + 1];
+      const int32_t reds =
+          upper.red[2 * i] + upper.red[2 * i + 1] + lower.red[2 * i] + lower.red[2 * i + 1];
+      cb[x / 2 + i] =
+          static_cast<uint8_t>(M::Blue::of(static_cast<uint32_t>(blues + M::kBlueBias)));
+      cr[x / 2 + i] = static_cast<uint8_t>(M::Red::of(static_cast<uint32_t>(reds + M::kRedBias)));
     }
-    for (uint8_t* row : {cb + chromaAt, cr + chromaAt}) {
-      std::fill(row, row + left / 2, kBlackChroma);
-      std::fill(row + right / 2, row + width / 2, kBlackChroma);
-    }
-    lumaRow<M>(pixels, inside, upper, lumaRowAt + left);
-    lumaRow<M>(pixels + stride, inside, lower, lumaRowAt + width + left);
-    chromaRow<M>(upper, lower, inside, cb + chromaAt + left / 2, cr + chromaAt + left / 2);
   }
 }
 
-[[gnu::target_clones("avx2", "default")]] void convertBt601(const RgbFrame& in,
-                                                            const FrameArea& picture,
-                                                            YuvFrame& out) {
-  convertFrame<Bt601>(in, picture, out);
+template <typename M>
+void convertPairIn(bool redHigh, const uint32_t* top, const uint32_t* bottom, int count,
+                   uint8_t* lumaTop, uint8_t* lumaBottom, uint8_t* cb, uint8_t* cr) {
+  if (redHigh) {
+    convertPair<M, true>(top, bottom, count, lumaTop, lumaBottom, cb, cr);
+  } else {
+    convertPair<M, false>(top, bottom, count, lumaTop, lumaBottom, cb, cr);
+  }
 }
-[[gnu::target_clones("avx2", "default")]] void convertBt709(const RgbFrame& in,
-                                                            const FrameArea& picture,
-                                                            YuvFrame& out) {
-  convertFrame<Bt709>(in, picture, out);
+
+// With AVX2 where the processor has it (on x86-64), the rest in plain code.
+template <typename M>
+void convertPairFast(bool redHigh, const uint32_t* top, const uint32_t* bottom, int count,
+                     uint8_t* lumaTop, uint8_t* lumaBottom, uint8_t* cb, uint8_t* cr) {
+  int done = 0;
+#if defined(__x86_64__)
+  static const bool kAvx2 = __builtin_cpu_supports("avx2");
+  if (kAvx2) {
+    done =
+        std::is_same_v<M, Bt709>
+            ? yuv::convertPairAvx2Bt709(redHigh, top, bottom, count, lumaTop, lumaBottom, cb, cr)
+            : yuv::convertPairAvx2Bt601(redHigh, top, bottom, count, lumaTop, lumaBottom, cb, cr);
+  }
+#endif
+  convertPairIn<M>(redHigh, top + done, bottom + done, count - done, lumaTop + done,
+                   lumaBottom + done, cb + done / 2, cr + done / 2);
+}
+
+// `count` packed RGB pixels as 32-bit ones, red high.
+void packRgb(const uint8_t* rgb, int count, uint32_t* out) {
+  for (int x = 0; x < count; ++x) {
+    out[x] = uint32_t{rgb[3 * x]} << 16 | uint32_t{rgb[3 * x + 1]} << 8 | rgb[3 * x + 2];
+  }
 }
 
 template <typename M>
@@ -187,16 +138,73 @@ int32_t largestSum(ColourMatrix matrix, int plane) {
   return matrix == ColourMatrix::Bt709 ? largestOf<Bt709>(plane) : largestOf<Bt601>(plane);
 }
 
+FrameArea blockAligned(const FrameArea& picture, int width, int height) {
+  const int left = picture.left & ~1;
+  const int right = std::min(width, (picture.left + picture.width + 1) & ~1);
+  const int top = picture.top & ~1;
+  const int bottom = std::min(height, (picture.top + picture.height + 1) & ~1);
+  return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+void prepareYuvFrame(int width, int height, const FrameArea& converted, YuvFrame& out) {
+  out.width = width;
+  out.height = height;
+  const size_t lumaBytes = static_cast<size_t>(width) * height;
+  out.planes.resize(lumaBytes * 3 / 2);
+  const size_t half = static_cast<size_t>(width) / 2;
+  uint8_t* const luma = out.planes.data();
+  uint8_t* const cb = luma + lumaBytes;
+  uint8_t* const cr = cb + lumaBytes / 4;
+  const int right = converted.left + converted.width;
+  for (int y = 0; y < height; y += 2) {
+    const bool inside = y >= converted.top && y < converted.top + converted.height;
+    const int from = inside ? converted.left : width;
+    const int to = inside ? right : width;
+    for (uint8_t* row : {luma + width * static_cast<size_t>(y), luma + width * (y + size_t{1})}) {
+      std::fill(row, row + from, kBlackLuma);
+      std::fill(row + to, row + width, kBlackLuma);
+    }
+    for (uint8_t* row : {cb + half * (y / 2), cr + half * (y / 2)}) {
+      std::fill(row, row + from / 2, kBlackChroma);
+      std::fill(row + to / 2, row + half, kBlackChroma);
+    }
+  }
+}
+
+void convertRowPair(ColourMatrix matrix, bool redHigh, const uint32_t* top, const uint32_t* bottom,
+                    int count, int x, int y, YuvFrame& out) {
+  const size_t width = static_cast<size_t>(out.width);
+  const size_t lumaBytes = width * out.height;
+  uint8_t* const lumaTop = out.planes.data() + width * y + x;
+  const size_t chromaAt = lumaBytes + width / 2 * (y / 2) + x / 2;
+  uint8_t* const cb = out.planes.data() + chromaAt;
+  uint8_t* const cr = cb + lumaBytes / 4;
+  if (matrix == ColourMatrix::Bt709) {
+    convertPairFast<Bt709>(redHigh, top, bottom, count, lumaTop, lumaTop + width, cb, cr);
+  } else {
+    convertPairFast<Bt601>(redHigh, top, bottom, count, lumaTop, lumaTop + width, cb, cr);
+  }
+}
+
 void convertToYuv420(const RgbFrame& in, ColourMatrix matrix, YuvFrame& out,
                      std::optional<FrameArea> picture) {
-  out.width = in.width;
-  out.height = in.height;
-  out.planes.resize(static_cast<size_t>(in.width) * in.height * 3 / 2);
-  const FrameArea area = picture.value_or(FrameArea{0, 0, in.width, in.height});
-  if (matrix == ColourMatrix::Bt709) {
-    convertBt709(in, area, out);
-  } else {
-    convertBt601(in, area, out);
+  const FrameArea area =
+      blockAligned(picture.value_or(FrameArea{0, 0, in.width, in.height}), in.width, in.height);
+  prepareYuvFrame(in.width, in.height, area, out);
+  std::vector<uint32_t> top(static_cast<size_t>(area.width)), bottom(top.size());
+  for (int y = area.top; y < area.top + area.height; y += 2) {
+    packRgb(in.at(area.left, y), area.width, top.data());
+    packRgb(in.at(area.left, y + 1), area.width, bottom.data());
+    convertRowPair(matrix, true, top.data(), bottom.data(), area.width, area.left, y, out);
+  }
+}
+
+void convertToYuv420(const headless::Image& in, ColourMatrix matrix, YuvFrame& out) {
+  prepareYuvFrame(in.width, in.height, FrameArea{0, 0, in.width, in.height}, out);
+  const auto width = static_cast<size_t>(in.width);
+  for (int y = 0; y < in.height; y += 2) {
+    const uint32_t* top = in.pixels + width * y;
+    convertRowPair(matrix, in.redHigh, top, top + width, in.width, 0, y, out);
   }
 }
 

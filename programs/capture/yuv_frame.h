@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/headless/headless_device.h"
 #include "programs/capture/rgb_frame.h"
 
 namespace capture {
@@ -46,5 +47,19 @@ struct FrameArea {
 // must be black: that is written as black without being converted.
 void convertToYuv420(const RgbFrame& in, ColourMatrix matrix, YuvFrame& out,
                      std::optional<FrameArea> picture = std::nullopt);
+// The same for a composed image (even width and height), straight from its
+// 32-bit pixels.
+void convertToYuv420(const headless::Image& in, ColourMatrix matrix, YuvFrame& out);
+
+// The parts of a conversion, for a caller that makes the pixels two rows at
+// a time (the sharp scaler): the 2 x 2 blocks that `picture` touches in a
+// frame of width x height, which are converted; the rest is black.
+FrameArea blockAligned(const FrameArea& picture, int width, int height);
+// Sizes `out` and writes black everywhere outside `converted` (block-aligned).
+void prepareYuvFrame(int width, int height, const FrameArea& converted, YuvFrame& out);
+// Converts frame rows y and y + 1 (y even) from column x (even) on: `count`
+// (even) 32-bit pixels of each, in the screen's byte order.
+void convertRowPair(ColourMatrix matrix, bool redHigh, const uint32_t* top, const uint32_t* bottom,
+                    int count, int x, int y, YuvFrame& out);
 
 }  // namespace capture

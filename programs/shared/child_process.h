@@ -49,6 +49,7 @@ class ChildProcess {
   int start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
             const ChildSettings& settings);
   bool running() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }  // -1 when not running
 
   // Waits for the child to end and reaps it.
   ChildExit wait();

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 
 #include "bench/sample_folder.h"
+#include "programs/capture/sharp_scaler.h"
 #include "programs/capture/yuv_frame.h"
 #include "tests/programs/capture/capture_fixture.h"
 #include "tests/programs/capture/media_readers.h"
@@ -161,6 +163,66 @@ TEST(YuvConversionTest, FramesMatchTheReferenceConversionExactly) {
   EXPECT_EQ(converted.planes[32 + 8 + 7], 128);
 }
 
+TEST(YuvConversionTest, ImagesScaledAndConvertedInOnePassAreTheirRgbFramesConverted) {
+  // Composed images in either byte order, straight from their pixels and
+  // through the sharp scaler two rows at a time: the same bytes as the
+  // reference conversion of their RGB frames. The sizes take each of the
+  // scaler's paths, and put the picture's edges on and off the 2 x 2 blocks
+  // (1282 x 720: the picture 161 from the left; 1280 x 962: 1 from the top).
+  std::mt19937 random(5);
+  std::vector<uint32_t> pixels(800 * 600);
+  for (const bool redHigh : {true, false}) {
+    for (const char* size :
+         {"800x600", "1920x1080", "1282x720", "1280x962", "1600x1200", "640x480"}) {
+      int width = 0, height = 0;
+      ASSERT_EQ(std::sscanf(size, "%dx%d", &width, &height), 2);
+      const capture::SharpScaler scaler(800, 600, width, height);
+      const ColourMatrix matrix = capture::colourMatrixFor(width, height);
+      capture::SharpScaler::Scratch scratch;
+      capture::YuvFrame scaled;
+      // Twice with the same frame and scratch, as a frame thread does: the
+      // second image is a different one.
+      for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(testing::Message() << size << " red high " << redHigh << " frame " << frame);
+        for (uint32_t& pixel : pixels) pixel = random() & 0xFFFFFF;
+        const headless::Image image{800, 600, pixels.data(), redHigh};
+        capture::RgbFrame rgb;
+        scaler.scale(image, rgb, scratch);
+        scaler.scale(image, matrix, scaled, scratch);
+        EXPECT_EQ(scaled.planes, referenceYuv(rgb, matrix).planes);
+        if (width == 800) {
+          capture::YuvFrame direct;
+          capture::convertToYuv420(image, matrix, direct);
+          EXPECT_EQ(direct.planes, scaled.planes);
+        }
+      }
+    }
+  }
+}
+
+TEST(YuvConversionTest, EveryColourConvertsToTheReferenceLevels) {
+  // Each of the 2^24 colours once, in either byte order: every luma sum a
+  // pixel can have (the halfway ones among them), through the vector lanes
+  // (4096 wide) and through the plain code alone (2 wide, below one step).
+  std::vector<uint32_t> pixels(size_t{1} << 24);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint32_t>(i);
+  for (const int width : {4096, 2}) {
+    for (const bool redHigh : {true, false}) {
+      const headless::Image image{width, static_cast<int>(pixels.size() / width), pixels.data(),
+                                  redHigh};
+      capture::RgbFrame rgb;
+      rgb.assign(image);
+      for (const ColourMatrix matrix : {ColourMatrix::Bt601, ColourMatrix::Bt709}) {
+        SCOPED_TRACE(testing::Message() << width << " wide, red high " << redHigh << ", matrix "
+                                        << static_cast<int>(matrix));
+        capture::YuvFrame converted;
+        capture::convertToYuv420(image, matrix, converted);
+        EXPECT_TRUE(converted.planes == referenceYuv(rgb, matrix).planes);
+      }
+    }
+  }
+}
+
 TEST(YuvConversionTest, HdAndLargerTakeBt709AndSmallerBt601) {
   EXPECT_EQ(capture::colourMatrixFor(800, 600), ColourMatrix::Bt601);
   EXPECT_EQ(capture::colourMatrixFor(1278, 718), ColourMatrix::Bt601);
@@ -192,6 +254,16 @@ std::string decodedFrame(const std::filesystem::path& video, int frame, const ch
   const std::string select = "select=eq(n\\," + std::to_string(frame - 1) + ")";
   return runProgram("ffmpeg", {"-v", "error", "-i", video.string(), "-vf", select, "-frames:v", "1",
                                "-f", "rawvideo", "-pix_fmt", pixels, "-"})
+      .out;
+}
+
+// Frames first to first + count - 1 the same way, one after another.
+std::string decodedFrames(const std::filesystem::path& video, int first, int count,
+                          const char* pixels) {
+  const std::string select = "select=between(n\\," + std::to_string(first - 1) + "\\," +
+                             std::to_string(first + count - 2) + ")";
+  return runProgram("ffmpeg", {"-v", "error", "-i", video.string(), "-vf", select, "-fps_mode",
+                               "passthrough", "-f", "rawvideo", "-pix_fmt", pixels, "-"})
       .out;
 }
 
@@ -230,6 +302,10 @@ std::vector<uint8_t> backToRgb(const capture::YuvFrame& yuv, ColourMatrix matrix
 
 TEST_F(ColourVideoTest, AnMp4IsTaggedWithItsMatrixAndDecodesByTheTagsToThePngCapture) {
   constexpr int kFrame = 800;  // the pictures in full
+  // The frames up to it whose planes are checked: at 1280 x 720 each is a
+  // pipe's worth, lent to ffmpeg's pipe rather than copied.
+  constexpr int kChecked = 24;
+  constexpr int kFirstChecked = kFrame - kChecked + 1;
   // The sample media's pictures, in saturated colours where matrices differ.
   const auto sampleMedia = output("sample");
   bench::writeSampleFolder(sampleMedia);
@@ -251,7 +327,8 @@ TEST_F(ColourVideoTest, AnMp4IsTaggedWithItsMatrixAndDecodesByTheTagsToThePngCap
     const auto png = output(std::string("png-") + c.size);
     // --crf 0: lossless, so the stream holds the capture's conversion as it was.
     const auto run = runCapture({"--dir", mediaDir(), "--frames", std::to_string(kFrame), "--size",
-                                 c.size, "--png", png.string(), "--at", std::to_string(kFrame),
+                                 c.size, "--png", png.string(), "--at",
+                                 std::to_string(kFirstChecked) + "-" + std::to_string(kFrame),
                                  "--video", video.string(), "--crf", "0"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
@@ -265,17 +342,24 @@ TEST_F(ColourVideoTest, AnMp4IsTaggedWithItsMatrixAndDecodesByTheTagsToThePngCap
     const std::string container(bytes.begin(), bytes.end());
     EXPECT_NE(container.find("colrnclx"), std::string::npos);
 
-    const PngImage image = readPng(png / ("frame-000" + std::to_string(kFrame) + ".png"));
-    ASSERT_TRUE(image.loaded);
-    capture::RgbFrame captured;
-    captured.width = image.width;
-    captured.height = image.height;
-    captured.rgb = image.rgb;
-    const capture::YuvFrame expected = referenceYuv(captured, c.matrix);
-    const std::string planes = decodedFrame(video, kFrame, "yuv420p");
-    ASSERT_EQ(planes.size(), expected.planes.size());
-    EXPECT_TRUE(std::equal(expected.planes.begin(), expected.planes.end(), planes.begin(),
-                           [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }));
+    // Each frame's planes: the reference conversion of its PNG.
+    const std::string planes = decodedFrames(video, kFirstChecked, kChecked, "yuv420p");
+    PngImage image;
+    capture::YuvFrame expected;
+    for (int frame = kFirstChecked; frame <= kFrame; ++frame) {
+      SCOPED_TRACE(frame);
+      image = readPng(png / ("frame-000" + std::to_string(frame) + ".png"));
+      ASSERT_TRUE(image.loaded);
+      capture::RgbFrame captured;
+      captured.width = image.width;
+      captured.height = image.height;
+      captured.rgb = image.rgb;
+      expected = referenceYuv(captured, c.matrix);
+      const size_t at = expected.planes.size() * static_cast<size_t>(frame - kFirstChecked);
+      ASSERT_GE(planes.size(), at + expected.planes.size());
+      EXPECT_TRUE(std::equal(expected.planes.begin(), expected.planes.end(), planes.begin() + at,
+                             [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }));
+    }
 
     // Decoded by its tags, as a player does: off the PNG by about what 4:2:0
     // itself takes away (ffmpeg's own chroma upsampling and rounding add a
