@@ -106,6 +106,7 @@ void SoftDevice::makeFlippingChain(int width, int height, bool redHigh) {
 }
 
 void SoftDevice::releaseFlippingChain() {
+  fillPending_ = false;
   surfaces_.erase(front_.get());
   surfaces_.erase(back_.get());
   front_.reset();
@@ -124,6 +125,7 @@ void SoftDevice::restoreAllSurfaces() {
 SurfaceResult SoftDevice::flip() {
   if (!front_) return SurfaceResult::Failed;
   if (front_->lost || back_->lost) return SurfaceResult::Lost;
+  settleFill();
   std::swap(front_->pixels, back_->pixels);
   present();
   return SurfaceResult::Ok;
@@ -156,6 +158,8 @@ SurfaceResult SoftDevice::blitFast(platform::Surface* target, int x, int y,
       !insideSurface(to, x, y, source.width, source.height)) {
     return SurfaceResult::Failed;
   }
+  if (&from == back_.get()) settleFill();
+  if (&to == back_.get() && fillPending_) fillRowsAround(x, y, source.width, source.height);
   const uint32_t* in = from.pixels.data() + static_cast<size_t>(source.y) * from.width + source.x;
   uint32_t* out = to.pixels.data() + static_cast<size_t>(y) * to.width + x;
   const size_t rowBytes = static_cast<size_t>(source.width) * sizeof(uint32_t);
@@ -174,14 +178,51 @@ SurfaceResult SoftDevice::blitFast(platform::Surface* target, int x, int y,
 SurfaceResult SoftDevice::colourFill(platform::Surface* target, uint32_t pixel) {
   if (!target) return SurfaceResult::Failed;
   if (asSoft(target)->lost) return SurfaceResult::Lost;
+  if (target == back_.get()) {
+    fillPending_ = true;
+    fillPixel_ = pixel;
+    rowFilled_.assign(static_cast<size_t>(back_->height), 0);
+    return SurfaceResult::Ok;
+  }
   auto& pixels = asSoft(target)->pixels;
   fillPixels(pixels.data(), pixels.size(), pixel);
   return SurfaceResult::Ok;
 }
 
+void SoftDevice::fillRowsAround(int x, int y, int width, int height) {
+  SoftSurface& back = *back_;
+  for (int row = y; row < y + height; ++row) {
+    if (rowFilled_[static_cast<size_t>(row)]) continue;
+    uint32_t* line = back.pixels.data() + static_cast<size_t>(row) * back.width;
+    fillPixels(line, static_cast<size_t>(x), fillPixel_);
+    fillPixels(line + x + width, static_cast<size_t>(back.width - x - width), fillPixel_);
+    rowFilled_[static_cast<size_t>(row)] = 1;
+  }
+}
+
+void SoftDevice::settleFill() {
+  if (!fillPending_) return;
+  fillPending_ = false;
+  SoftSurface& back = *back_;
+  const auto width = static_cast<size_t>(back.width);
+  // Runs of rows not yet filled, one fill each: all of them in one when no
+  // blit came.
+  for (size_t row = 0; row < rowFilled_.size();) {
+    if (rowFilled_[row]) {
+      ++row;
+      continue;
+    }
+    size_t end = row;
+    while (end < rowFilled_.size() && !rowFilled_[end]) ++end;
+    fillPixels(back.pixels.data() + row * width, (end - row) * width, fillPixel_);
+    row = end;
+  }
+}
+
 SurfaceResult SoftDevice::lock(platform::Surface* surface, platform::PixelLock& pixels) {
   if (!surface) return SurfaceResult::Failed;
   if (asSoft(surface)->lost) return SurfaceResult::Lost;
+  if (surface == back_.get()) settleFill();
   SoftSurface& s = *asSoft(surface);
   pixels = {s.pixels.data(), s.width, s.width, s.height};
   return SurfaceResult::Ok;
@@ -209,6 +250,7 @@ int SoftDevice::drawText(platform::TextContext* context, int x, int y, const cha
                          uint8_t red, uint8_t green, uint8_t blue, bool transparent) {
   if (!context || !text) return 0;
   SoftSurface& surface = *static_cast<SoftTextContext*>(context)->surface;
+  if (&surface == back_.get()) settleFill();
   Font& font = Font::builtIn();
   const auto pack = [this](uint8_t r, uint8_t g, uint8_t b) {
     return platform::packPixel({r, g, b}, redHigh_);

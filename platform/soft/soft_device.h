@@ -75,9 +75,13 @@ class SoftDevice : public platform::Device {
   bool playSound(platform::SoundBuffer* sound, bool loop) override;
   bool setSoundFrequency(platform::SoundBuffer* sound, uint32_t framesPerSecond) override;
 
-  // The surface currently shown, for the back end's presentation.
+  // The surface currently shown, for the back end's presentation, and the
+  // back buffer with every pixel it holds written.
   const SoftSurface* front() const { return front_.get(); }
-  const SoftSurface* back() const { return back_.get(); }
+  const SoftSurface* back() {
+    settleFill();
+    return back_.get();
+  }
 
  protected:
   // Makes the primary surface and its back buffer, width x height, black.
@@ -97,8 +101,19 @@ class SoftDevice : public platform::Device {
   void startMixer(int outputRate) { mixer_ = std::make_unique<Mixer>(outputRate); }
 
  private:
+  // A fill of the whole back buffer is written lazily: a row is filled when a
+  // blit first writes into it, and then only outside what the blit covers;
+  // the rows left are filled once anything else reads, draws on, locks or
+  // shows the buffer. A frame's strips then write their pixels once instead
+  // of over a fill that wrote them too; what the buffer holds is the same.
+  void fillRowsAround(int x, int y, int width, int height);
+  void settleFill();
+
   std::unique_ptr<SoftSurface> front_;
   std::unique_ptr<SoftSurface> back_;
+  bool fillPending_ = false;         // the back buffer's last fill is not all written
+  uint32_t fillPixel_ = 0;           // its pixel value
+  std::vector<uint8_t> rowFilled_;   // for each back-buffer row, whether it holds it
   std::set<SoftSurface*> surfaces_;  // every live surface: the chain and the off-screen ones
   bool redHigh_ = true;
   std::unique_ptr<Mixer> mixer_;
