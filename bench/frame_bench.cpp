@@ -8,6 +8,7 @@
 // held against decoding the two pictures.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -155,6 +157,21 @@ const FrameWork& workOf(int frame, bool worstCase) {
   return recorded[key] = std::move(device.work);
 }
 
+// The show's own helper threads (a looping tune's first pass is resampled
+// ahead on one) have ended. The timed frames ask for sound hundreds of times
+// faster than the show plays it; with the thread still busy they would wait
+// for it, where the show in real time finds the sound long ready.
+void awaitHelperThreads() {
+  constexpr int kMaxWaitMs = 10000;
+  for (int waited = 0; waited < kMaxWaitMs; ++waited) {
+    std::error_code error;
+    const auto tasks =
+        std::distance(fs::directory_iterator("/proc/self/task", error), fs::directory_iterator());
+    if (error || tasks <= 1) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 // Every iteration from `frame` on composes that same frame again: the intro's
 // state is put back to what it was when the frame first began. The timer runs
 // from the start of one iteration to the start of the next, so it takes in
@@ -165,6 +182,7 @@ void ShowFrame(benchmark::State& state, int frame, bool worstCase) {
   const bool reached = runShowTo(device, frame, [&](int pump) {
     if (pump == frame) {
       prepare(worstCase);
+      awaitHelperThreads();
       start = intro;
       return true;
     }
