@@ -209,6 +209,8 @@ class Device {
   // period late is not shown, so the show keeps 60 frames a second whatever
   // the display refreshes at. Lost when the chain's surfaces were lost.
   //   dx7: Flip(DDFLIP_WAIT) at the tick; the blank follows on its own.
+  //        Where DirectDraw knows no blank (its wait for one returns at
+  //        once, as under Wine) the flip is asked not to wait for one.
   //   sdl: presents the new front surface through the texture at the tick,
   //        with vsync.
   //   web: puts it on the canvas (putImageData) at the first animation

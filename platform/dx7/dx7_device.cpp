@@ -18,6 +18,7 @@
 #include <d3d.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -255,6 +256,7 @@ class Dx7Device final : public platform::Device {
       releaseFlippingChain();
       return false;
     }
+    flipFlags_ = displayHasVerticalBlank() ? DDFLIP_WAIT : DDFLIP_WAIT | DDFLIP_NOVSYNC;
     return true;
   }
 
@@ -271,12 +273,15 @@ class Dx7Device final : public platform::Device {
   bool redInHighByte() override { return primary_ && pixelFormat_.dwRBitMask == 0x00ff0000; }
 
   // The flip is made at the show's tick and takes effect at the vertical
-  // blank after it (drawing into the back buffer waits for that); under Wine,
-  // where Flip does not wait at all, the tick alone paces the show.
+  // blank after it (drawing into the back buffer waits for that). Where the
+  // display has no blank to wait for (Wine), the tick alone paces the show
+  // and the flip is asked not to wait for one: under Wine a flip that waits
+  // presents the frame through its swap chain, which cost 9 points of a core
+  // at 60 frames a second for the same picture.
   SurfaceResult flip() override {
     if (!primary_) return SurfaceResult::Failed;
     if (!pacer_.waitForTick()) return SurfaceResult::Ok;  // a whole period late: not shown
-    return surfaceResult(primary_->surface->Flip(nullptr, DDFLIP_WAIT));
+    return surfaceResult(primary_->surface->Flip(nullptr, flipFlags_));
   }
 
   void waitForVerticalBlank() override { pacer_.waitForTick(); }
@@ -559,6 +564,21 @@ class Dx7Device final : public platform::Device {
     return device;
   }
 
+  // Whether DirectDraw waits for the display's vertical blanks: three waits
+  // for the start of a blank span two refreshes, 4 ms even at 500 Hz; where
+  // they are over within a millisecond (Wine returns at once) the display
+  // gives none. A wait that fails says nothing, and the flip keeps waiting
+  // for the blank.
+  bool displayHasVerticalBlank() {
+    constexpr auto kShorterThanTwoRefreshes = std::chrono::milliseconds(1);
+    if (FAILED(draw_->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr))) return true;
+    const pacing::Nanoseconds first = clock_.now();
+    for (int blank = 0; blank < 2; ++blank) {
+      if (FAILED(draw_->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr))) return true;
+    }
+    return clock_.now() - first >= kShorterThanTwoRefreshes;
+  }
+
   static IDirectSoundBuffer* dsBuffer(platform::SoundBuffer* sound) {
     return sound ? static_cast<Dx7Sound*>(sound)->buffer : nullptr;
   }
@@ -587,6 +607,7 @@ class Dx7Device final : public platform::Device {
   Dx7Surface* primary_ = nullptr;
   Dx7Surface* back_ = nullptr;
   DDPIXELFORMAT pixelFormat_{};
+  DWORD flipFlags_ = DDFLIP_WAIT;
   dx7::WindowsClock clock_;
   pacing::ShowPacer pacer_{clock_};
 
