@@ -240,6 +240,9 @@ class Device {
   // Copies `source` (already clipped to both surfaces) to (x, y) of `target`,
   // every pixel opaque, waiting while the blitter is busy. Like a hardware
   // fast blit it never clips: a rectangle past either surface's edge fails.
+  //   dx7: BltFast, except onto the back buffer: there the processor copies
+  //        the rows from a copy of the sprite's pixels into the back buffer,
+  //        locked until anything else uses it.
   virtual SurfaceResult blitFast(Surface* target, int x, int y, Surface* sourceSurface,
                                  const Rect& source) = 0;
   // Fills the whole surface with one raw pixel value.
