@@ -1,12 +1,15 @@
-// drifnox-flip-floor.exe SECONDS sleep|pacer|sound: what presenting costs
-// before the show draws anything. Opens the 800x600x32 exclusive screen the
-// intro opens, then for SECONDS flips it 60 times a second with nothing drawn,
-// paced either by plain Sleep (the floor any DirectDraw program pays) or by
-// the show's pacer and clock; `sound` is the Sleep floor while DirectSound
-// loops a buffer the way the intro plays its tune (22050 frames a second in
-// the buffer's format, played at 11025), which is what the sound system costs
-// any program that plays one. Prints the frames flipped and the CPU time used
-// as "FRAMES SECONDS CPU_SECONDS".
+// drifnox-flip-floor.exe SECONDS sleep|pacer|sound|nosync|nosync-sound: what
+// presenting costs before the show draws anything. Opens the 800x600x32
+// exclusive screen the intro opens, then for SECONDS flips it 60 times a
+// second with nothing drawn, paced either by plain Sleep (the floor any
+// DirectDraw program pays) or by the show's pacer and clock; `sound` is the
+// Sleep floor while DirectSound loops a buffer the way the intro plays its
+// tune (22050 frames a second in the buffer's format, played at 11025), which
+// is what the sound system costs any program that plays one. `nosync` flips
+// without waiting for a vertical blank (DDFLIP_NOVSYNC), as the intro does
+// where the display has none; `nosync-sound` does so while the sound loops.
+// Prints the frames flipped and the CPU time used as
+// "FRAMES SECONDS CPU_SECONDS".
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #define DIRECTSOUND_VERSION 0x0700
@@ -96,11 +99,16 @@ bool startSound(HWND window) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: drifnox-flip-floor SECONDS sleep|pacer|sound\n");
+    std::fprintf(stderr,
+                 "usage: drifnox-flip-floor SECONDS sleep|pacer|sound|nosync|nosync-sound\n");
     return 2;
   }
   const int seconds = std::atoi(argv[1]);
-  const bool withPacer = std::strcmp(argv[2], "pacer") == 0;
+  const char* mode = argv[2];
+  const bool withPacer = std::strcmp(mode, "pacer") == 0;
+  const bool withSound = std::strcmp(mode, "sound") == 0 || std::strcmp(mode, "nosync-sound") == 0;
+  const DWORD flipFlags =
+      std::strncmp(mode, "nosync", 6) == 0 ? DDFLIP_WAIT | DDFLIP_NOVSYNC : DDFLIP_WAIT;
   WNDCLASSA windowClass{};
   windowClass.lpfnWndProc = windowProcedure;
   windowClass.hInstance = GetModuleHandleA(nullptr);
@@ -129,7 +137,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   ShowWindow(window, SW_SHOWMAXIMIZED);
-  if (std::strcmp(argv[2], "sound") == 0 && !startSound(window)) return 1;
+  if (withSound && !startSound(window)) return 1;
 
   dx7::WindowsClock clock;
   pacing::ShowPacer pacer(clock);
@@ -147,7 +155,7 @@ int main(int argc, char** argv) {
       const int64_t left = due - (clock.now() - start).count();
       if (left > 0) Sleep(static_cast<DWORD>(left / 1'000'000));
     }
-    primary->Flip(nullptr, DDFLIP_WAIT);
+    primary->Flip(nullptr, flipFlags);
     ++frames;
   }
   const double elapsed = std::chrono::duration<double>(clock.now() - start).count();

@@ -16,7 +16,13 @@
 # the intro plays its tune (what Wine's sound mixing costs any program), and
 # the Escape time without a window manager, which Wine waits up to 2 s for
 # when a window is hidden (a stand-in sets the window states a window manager
-# would, see drifnox-wm-states).
+# would, see drifnox-wm-states). It also measures the floor of flips that don't
+# wait for a vertical blank, with and without the sound: drifnox.exe flips so
+# where the display has none (Wine), and a waiting flip costs Wine far more.
+#
+# Pin it to cores of its own with taskset: the X server, the sound server,
+# Wine and its wineserver all inherit the CPU set (the run prints the cores
+# the wineserver may use).
 repo=$(cd "$(dirname "$0")/.." && pwd)
 wine_exe=
 if [ "${1:-}" = --wine ]; then
@@ -163,6 +169,8 @@ wine_run() {
   read -r floor_fps floor_cpu < <(flip_floor sleep)
   read -r paced_fps paced_cpu < <(flip_floor pacer)
   read -r sound_fps sound_cpu < <(flip_floor sound)
+  read -r nosync_fps nosync_cpu < <(flip_floor nosync)
+  read -r nosync_sound_fps nosync_sound_cpu < <(flip_floor nosync-sound)
 
   "$build/bench/drifnox-wm-states" &
   local states=$!
@@ -170,6 +178,8 @@ wine_run() {
   started=$(now_ms)
   start_intro "$wine_exe" "$media"
   intro=$intro_pid server=$(own_wineserver)
+  local cores
+  cores=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' "/proc/$server/status")
   take_screenshots
   kill -0 "$states" 2>/dev/null || fail "drifnox-wm-states ended"
   time_escape "$intro_pid"
@@ -190,17 +200,20 @@ wine_run() {
 
   report_rate drifnox.exe wineserver
   awk -v f="$floor_cpu" -v ff="$floor_fps" -v p="$paced_cpu" -v pf="$paced_fps" \
-    -v s="$sound_cpu" -v sf="$sound_fps" \
+    -v s="$sound_cpu" -v sf="$sound_fps" -v n="$nosync_cpu" -v nf="$nosync_fps" \
+    -v ns="$nosync_sound_cpu" -v nsf="$nosync_sound_fps" \
     -v i=$((second_intro - first_intro)) -v ms=$((second_ms - first_ms)) -v ticks="$clock_ticks" \
     'BEGIN {
       intro = 100 * i / ticks / (ms / 1000)
       printf "Wine floor, flips with nothing drawn paced by Sleep: %.1f %% of one core at %.1f fps\n", f, ff
       printf "  the same flips paced by the show pacer: %.1f %% at %.1f fps (pacer %+.1f points)\n", p, pf, p - f
       printf "  the same flips while DirectSound loops the tune'"'"'s format at 11025: %.1f %% at %.1f fps (sound %+.1f points)\n", s, sf, s - f
-      printf "  drifnox.exe: %.2fx the floor (%.1f points above it, target 1.20x); %.2fx the floor with sound\n", intro / f, intro - f, intro / s
+      printf "  the same flips not waiting for a vertical blank: %.1f %% at %.1f fps (%+.1f points); with the sound: %.1f %% at %.1f fps\n", n, nf, n - f, ns, nsf
+      printf "  drifnox.exe: %.2fx the floor (%.1f points above it, target 1.20x); %.2fx the floor with sound; %.2fx the flips not waiting with sound (%.1f points above them)\n", intro / f, intro - f, intro / s, intro / ns, intro - ns
     }'
   echo "Escape to the exit: $escape_with_states ms with window states kept (target at most 500)," \
     "$escape_bare ms on bare Xvfb"
+  echo "The wineserver ran on cores $cores"
 }
 
 if [ -n "$wine_exe" ]; then wine_run; else sdl_run; fi

@@ -221,6 +221,8 @@ class Device {
   // period late is not shown, so the show keeps 60 frames a second whatever
   // the display refreshes at. Lost when the chain's surfaces were lost.
   //   dx7: Flip(DDFLIP_WAIT) at the tick; the blank follows on its own.
+  //        Where DirectDraw knows no blank (its wait for one returns at
+  //        once, as under Wine) the flip is asked not to wait for one.
   //   sdl: presents the new front surface through the texture at the tick,
   //        with vsync.
   //   web: puts it on the canvas (putImageData) at the first animation
@@ -250,6 +252,9 @@ class Device {
   // Copies `source` (already clipped to both surfaces) to (x, y) of `target`,
   // every pixel opaque, waiting while the blitter is busy. Like a hardware
   // fast blit it never clips: a rectangle past either surface's edge fails.
+  //   dx7: BltFast, except onto the back buffer: there the processor copies
+  //        the rows from a copy of the sprite's pixels into the back buffer,
+  //        locked until anything else uses it.
   virtual SurfaceResult blitFast(Surface* target, int x, int y, Surface* sourceSurface,
                                  const Rect& source) = 0;
   // Fills the whole surface with one raw pixel value.

@@ -18,6 +18,7 @@
 #include <d3d.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -64,6 +65,13 @@ struct Dx7Surface : platform::Surface {
   explicit Dx7Surface(IDirectDrawSurface7* s) : surface(s) {}
   ~Dx7Surface() override { release(surface); }
   IDirectDrawSurface7* surface;
+  // A copy of the pixels, rows packed, for copying onto the back buffer by
+  // the processor; current while `copyRestores` is the device's count of
+  // restores and nothing has drawn on the surface since it was taken.
+  std::vector<uint32_t> copy;
+  int copyWidth = 0;
+  bool copyCurrent = false;
+  unsigned copyRestores = 0;
 };
 
 struct Dx7Text : platform::TextContext {
@@ -255,10 +263,12 @@ class Dx7Device final : public platform::Device {
       releaseFlippingChain();
       return false;
     }
+    flipFlags_ = displayHasVerticalBlank() ? DDFLIP_WAIT : DDFLIP_WAIT | DDFLIP_NOVSYNC;
     return true;
   }
 
   void releaseFlippingChain() override {
+    endComposing();
     delete back_;
     back_ = nullptr;
     delete primary_;
@@ -271,17 +281,26 @@ class Dx7Device final : public platform::Device {
   bool redInHighByte() override { return primary_ && pixelFormat_.dwRBitMask == 0x00ff0000; }
 
   // The flip is made at the show's tick and takes effect at the vertical
-  // blank after it (drawing into the back buffer waits for that); under Wine,
-  // where Flip does not wait at all, the tick alone paces the show.
+  // blank after it (drawing into the back buffer waits for that). Where the
+  // display has no blank to wait for (Wine), the tick alone paces the show
+  // and the flip is asked not to wait for one: under Wine a flip that waits
+  // presents the frame through its swap chain, which cost 9 points of a core
+  // at 60 frames a second for the same picture.
   SurfaceResult flip() override {
     if (!primary_) return SurfaceResult::Failed;
+    endComposing();
     if (!pacer_.waitForTick()) return SurfaceResult::Ok;  // a whole period late: not shown
-    return surfaceResult(primary_->surface->Flip(nullptr, DDFLIP_WAIT));
+    return surfaceResult(primary_->surface->Flip(nullptr, flipFlags_));
   }
 
-  void waitForVerticalBlank() override { pacer_.waitForTick(); }
+  void waitForVerticalBlank() override {
+    endComposing();
+    pacer_.waitForTick();
+  }
 
   void restoreAllSurfaces() override {
+    endComposing();
+    ++restores_;  // restored pixels are whatever the memory holds: copies are stale
     if (draw_) draw_->RestoreAllSurfaces();
   }
 
@@ -301,13 +320,26 @@ class Dx7Device final : public platform::Device {
     return new Dx7Surface(surface);
   }
 
-  void releaseSurface(platform::Surface* surface) override { delete surface; }
+  void releaseSurface(platform::Surface* surface) override {
+    if (surface == back_) endComposing();
+    delete surface;
+  }
 
+  // A sprite onto the back buffer is copied by the processor into the back
+  // buffer, locked once for all the sprites of a frame: under Wine each
+  // BltFast is a trip through its command stream (about 0.8 us, with up to
+  // 1200 strips a frame), where a row's copy is a memcpy. The pixels are
+  // those BltFast copies (no colour key, no clipping: the runtime clips).
   SurfaceResult blitFast(platform::Surface* target, int x, int y, platform::Surface* sourceSurface,
                          const Rect& source) override {
     IDirectDrawSurface7* to = ddSurface(target);
     IDirectDrawSurface7* from = ddSurface(sourceSurface);
     if (!to || !from) return SurfaceResult::Failed;
+    if (target == back_ && sourceSurface != back_ && sourceSurface != primary_) {
+      return composeOntoBack(x, y, *static_cast<Dx7Surface*>(sourceSurface), source);
+    }
+    endComposing();
+    touched(target);
     RECT area{source.x, source.y, source.x + source.width, source.y + source.height};
     return surfaceResult(to->BltFast(static_cast<DWORD>(x), static_cast<DWORD>(y), from, &area,
                                      DDBLTFAST_WAIT | DDBLTFAST_NOCOLORKEY));
@@ -316,6 +348,8 @@ class Dx7Device final : public platform::Device {
   SurfaceResult colourFill(platform::Surface* target, uint32_t pixel) override {
     IDirectDrawSurface7* to = ddSurface(target);
     if (!to) return SurfaceResult::Failed;
+    endComposing();
+    touched(target);
     DDBLTFX effects{};
     effects.dwSize = sizeof effects;
     effects.dwFillColor = pixel;
@@ -326,6 +360,8 @@ class Dx7Device final : public platform::Device {
   SurfaceResult lock(platform::Surface* surface, PixelLock& pixels) override {
     IDirectDrawSurface7* locked = ddSurface(surface);
     if (!locked) return SurfaceResult::Failed;
+    endComposing();
+    touched(surface);  // the caller may write
     DDSURFACEDESC2 description{};
     description.dwSize = sizeof description;
     SurfaceResult result = surfaceResult(locked->Lock(nullptr, &description, DDLOCK_WAIT, nullptr));
@@ -344,6 +380,8 @@ class Dx7Device final : public platform::Device {
   // --- Text ----------------------------------------------------------------
 
   platform::TextContext* getTextContext(platform::Surface* surface) override {
+    endComposing();
+    touched(surface);
     IDirectDrawSurface7* target = ddSurface(surface);
     HDC dc = nullptr;
     if (!target || FAILED(target->GetDC(&dc))) return nullptr;
@@ -559,6 +597,89 @@ class Dx7Device final : public platform::Device {
     return device;
   }
 
+  static void touched(platform::Surface* surface) {
+    if (surface) static_cast<Dx7Surface*>(surface)->copyCurrent = false;
+  }
+
+  // Takes the surface's pixels into its copy unless the copy is current.
+  SurfaceResult takeCopy(Dx7Surface& sprite) {
+    if (sprite.copyCurrent && sprite.copyRestores == restores_) return SurfaceResult::Ok;
+    DDSURFACEDESC2 description{};
+    description.dwSize = sizeof description;
+    const SurfaceResult result = surfaceResult(
+        sprite.surface->Lock(nullptr, &description, DDLOCK_WAIT | DDLOCK_READONLY, nullptr));
+    if (result != SurfaceResult::Ok) return result;
+    const int width = static_cast<int>(description.dwWidth);
+    const int height = static_cast<int>(description.dwHeight);
+    const auto* pixels = static_cast<const uint32_t*>(description.lpSurface);
+    const ptrdiff_t pitch = description.lPitch / 4;
+    sprite.copy.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int row = 0; row < height; ++row) {
+      std::memcpy(sprite.copy.data() + static_cast<ptrdiff_t>(row) * width, pixels + row * pitch,
+                  static_cast<size_t>(width) * 4);
+    }
+    sprite.surface->Unlock(nullptr);
+    sprite.copyWidth = width;
+    sprite.copyCurrent = true;
+    sprite.copyRestores = restores_;
+    return SurfaceResult::Ok;
+  }
+
+  SurfaceResult composeOntoBack(int x, int y, Dx7Surface& sprite, const Rect& source) {
+    if (source.width <= 0 || source.height <= 0) return SurfaceResult::Failed;
+    const SurfaceResult taken = takeCopy(sprite);
+    if (taken != SurfaceResult::Ok) return taken;
+    const int spriteHeight = static_cast<int>(sprite.copy.size()) / std::max(sprite.copyWidth, 1);
+    if (!composing_) {
+      DDSURFACEDESC2 description{};
+      description.dwSize = sizeof description;
+      const SurfaceResult result = surfaceResult(
+          back_->surface->Lock(nullptr, &description, DDLOCK_WAIT | DDLOCK_WRITEONLY, nullptr));
+      if (result != SurfaceResult::Ok) return result;
+      composed_.pixels = static_cast<uint32_t*>(description.lpSurface);
+      composed_.pitch = static_cast<int>(description.lPitch / 4);
+      composed_.width = static_cast<int>(description.dwWidth);
+      composed_.height = static_cast<int>(description.dwHeight);
+      composing_ = true;
+    }
+    // BltFast refuses a rectangle past either surface's edge.
+    if (source.x < 0 || source.y < 0 || source.x + source.width > sprite.copyWidth ||
+        source.y + source.height > spriteHeight || x < 0 || y < 0 ||
+        x + source.width > composed_.width || y + source.height > composed_.height) {
+      return SurfaceResult::Failed;
+    }
+    for (int row = 0; row < source.height; ++row) {
+      const uint32_t* from =
+          sprite.copy.data() + static_cast<ptrdiff_t>(source.y + row) * sprite.copyWidth + source.x;
+      uint32_t* to = composed_.pixels + static_cast<ptrdiff_t>(y + row) * composed_.pitch + x;
+      std::memcpy(to, from, static_cast<size_t>(source.width) * 4);
+    }
+    return SurfaceResult::Ok;
+  }
+
+  // Unlocks the back buffer the sprites were copied into, before anything
+  // else draws on, reads or shows it.
+  void endComposing() {
+    if (!composing_) return;
+    composing_ = false;
+    back_->surface->Unlock(nullptr);
+  }
+
+  // Whether DirectDraw waits for the display's vertical blanks: three waits
+  // for the start of a blank span two refreshes, 4 ms even at 500 Hz; where
+  // they are over within a millisecond (Wine returns at once) the display
+  // gives none. A wait that fails says nothing, and the flip keeps waiting
+  // for the blank.
+  bool displayHasVerticalBlank() {
+    constexpr auto kShorterThanTwoRefreshes = std::chrono::milliseconds(1);
+    if (FAILED(draw_->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr))) return true;
+    const pacing::Nanoseconds first = clock_.now();
+    for (int blank = 0; blank < 2; ++blank) {
+      if (FAILED(draw_->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr))) return true;
+    }
+    return clock_.now() - first >= kShorterThanTwoRefreshes;
+  }
+
   static IDirectSoundBuffer* dsBuffer(platform::SoundBuffer* sound) {
     return sound ? static_cast<Dx7Sound*>(sound)->buffer : nullptr;
   }
@@ -587,6 +708,10 @@ class Dx7Device final : public platform::Device {
   Dx7Surface* primary_ = nullptr;
   Dx7Surface* back_ = nullptr;
   DDPIXELFORMAT pixelFormat_{};
+  DWORD flipFlags_ = DDFLIP_WAIT;
+  bool composing_ = false;  // the back buffer is locked, composed_ its pixels
+  PixelLock composed_;
+  unsigned restores_ = 0;
   dx7::WindowsClock clock_;
   pacing::ShowPacer pacer_{clock_};
 

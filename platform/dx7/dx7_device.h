@@ -12,6 +12,13 @@
 //   show's next tick (sleeping on a timer, then spinning the last 0.4 ms),
 //   and where Flip does not wait for the vertical blank (emulated displays,
 //   Wine on Xvfb) the tick is the only pace.
+// - Where WaitForVerticalBlank returns at once (Wine, whatever its
+//   renderer), the flips are made with DDFLIP_NOVSYNC, Wine's cheap path to
+//   the screen. Under Wine's OpenGL renderer, whose waiting flips do follow
+//   the display through the swap interval, the picture may then tear.
+// - Each sprite keeps a copy of its pixels in memory beside its surface,
+//   for the processor's copies onto the back buffer: the sprites take twice
+//   their pixels' memory.
 // - Text is GDI's system font, so captions differ in their pixels from the
 //   other back ends'.
 // - A lost surface while a text context is taken looks like any other
