@@ -66,7 +66,7 @@ void PictureScaler::prepareColumns(const std::vector<Taps>& columns) {
     std::vector<int> first;
     std::vector<int> weight;
     pairColumns(columns, sourceWidth_, first, weight);
-    columnBlend_.prepare(first, weight);
+    columnBlend_.prepare(first, weight, sourceWidth_, kernels_);
   } else {
     columns_ = Columns::Filtered;
     columnFilter_.prepare(columns, sourceWidth_);
@@ -108,11 +108,11 @@ void PictureScaler::writeRow(const uint32_t* source, int sourcePitch, const Row&
   const int* weights = &rowWeights_[row.offset];
   switch (row.count) {
     case 1:
-      writeCopy(out, first, width_, store);
+      writeCopy(out, first, width_, store, kernels_);
       return;
     case 2:
       writeBlend(out, first, scaledRow(source, sourcePitch, row.first + 1), weights[1], width_,
-                 store);
+                 store, kernels_);
       return;
     default:
       for (int t = 0; t < row.count; ++t) {

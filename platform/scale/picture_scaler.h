@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/scale/column_blend.h"
+#include "platform/scale/kernels.h"
 #include "platform/scale/row_writes.h"
 #include "platform/scale/scale_layout.h"
 #include "platform/scale/scale_taps.h"
@@ -19,6 +20,9 @@ namespace scale {
 
 class PictureScaler {
  public:
+  // The hot loops in the given form (kernels.h): the fastest by default.
+  explicit PictureScaler(Kernels kernels = fastestKernels()) : kernels_(kernels) {}
+
   // For pictures of sourceWidth x sourceHeight going to layout's rectangle.
   void prepare(int sourceWidth, int sourceHeight, const PictureLayout& layout);
 
@@ -45,6 +49,7 @@ class PictureScaler {
   void writeRow(const uint32_t* source, int sourcePitch, const Row& row, uint32_t* out,
                 RowStore store);
 
+  Kernels kernels_;
   int sourceWidth_ = 0;
   int sourceHeight_ = 0;
   size_t width_ = 0;
