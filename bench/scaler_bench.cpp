@@ -1,5 +1,7 @@
 // The player's CPU scaling of one 800x600 frame to a 1920x1080 screen (its
-// 1440x1080 picture), by each rule, against copying the picture's bytes.
+// 1440x1080 picture), by each rule, against copying the picture's bytes: with
+// the fastest kernels this processor runs, and with the baseline ones
+// (kernels.h), which other x86-64 processors run.
 #include "platform/scale/picture_scaler.h"
 
 #include <benchmark/benchmark.h>
@@ -26,12 +28,12 @@ std::vector<uint32_t> noise(size_t pixels) {
   return image;
 }
 
-void BM_Scale(benchmark::State& state, scale::ScaleMode mode) {
+void BM_Scale(benchmark::State& state, scale::ScaleMode mode, scale::Kernels kernels) {
   const scale::PictureLayout layout =
       scale::layoutPicture(mode, kScreenWidth, kScreenHeight, kWidth, kHeight);
   const std::vector<uint32_t> source = noise(size_t{kWidth} * kHeight);
   std::vector<uint32_t> screen(size_t{kScreenWidth} * kScreenHeight);
-  scale::PictureScaler scaler;
+  scale::PictureScaler scaler(kernels);
   scaler.prepare(kWidth, kHeight, layout);
   uint32_t* target = &screen[static_cast<size_t>(layout.y) * kScreenWidth + layout.x];
   for (auto _ : state) {
@@ -40,9 +42,18 @@ void BM_Scale(benchmark::State& state, scale::ScaleMode mode) {
   }
   state.SetLabel(std::to_string(layout.width) + "x" + std::to_string(layout.height));
 }
-BENCHMARK_CAPTURE(BM_Scale, sharp, scale::ScaleMode::Sharp)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Scale, nearest, scale::ScaleMode::Nearest)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Scale, integer, scale::ScaleMode::Integer)->Unit(benchmark::kMicrosecond);
+const scale::Kernels kFastest = scale::fastestKernels();
+const scale::Kernels kBaseline = scale::Kernels::Baseline;
+BENCHMARK_CAPTURE(BM_Scale, sharp, scale::ScaleMode::Sharp, kFastest)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Scale, nearest, scale::ScaleMode::Nearest, kFastest)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Scale, integer, scale::ScaleMode::Integer, kFastest)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Scale, sharp_baseline, scale::ScaleMode::Sharp, kBaseline)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Scale, nearest_baseline, scale::ScaleMode::Nearest, kBaseline)
+    ->Unit(benchmark::kMicrosecond);
 
 // The baseline: the sharp picture's bytes copied once, row by row.
 void BM_CopyPicture(benchmark::State& state) {
@@ -67,9 +78,11 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* mode : {"sharp", "nearest", "integer"}) {
+  for (const char* mode : {"sharp", "nearest", "integer", "sharp_baseline", "nearest_baseline"}) {
     reporter.printRatio(std::string("BM_Scale/") + mode, "BM_CopyPicture");
   }
+  reporter.printRatio("BM_Scale/sharp", "BM_Scale/sharp_baseline");
+  reporter.printRatio("BM_Scale/nearest", "BM_Scale/nearest_baseline");
   benchmark::Shutdown();
   return 0;
 }

@@ -26,6 +26,14 @@ void pairColumns(const std::vector<Taps>& columns, int sourceWidth, std::vector<
   }
 }
 
+// Asks for a source row's cache lines while the row before is being scaled:
+// the frame was just drawn with writes that bypass the cache, so
+// each row would otherwise wait for memory.
+void prefetchRow(const uint32_t* row, int width) {
+  constexpr int kLine = 64 / sizeof(uint32_t);
+  for (int x = 0; x < width; x += kLine) __builtin_prefetch(row + x);
+}
+
 }  // namespace
 
 void PictureScaler::prepare(int sourceWidth, int sourceHeight, const PictureLayout& layout) {
@@ -96,6 +104,7 @@ const uint32_t* PictureScaler::scaledRow(const uint32_t* source, int sourcePitch
   if (columns_ == Columns::Same) return source + int64_t{row} * sourcePitch;
   Slot& slot = slots_[static_cast<size_t>(row) % slots_.size()];
   if (slot.source != row) {
+    if (row + 1 < sourceHeight_) prefetchRow(source + int64_t{row + 1} * sourcePitch, sourceWidth_);
     scaleColumns(source + int64_t{row} * sourcePitch, slot.pixels.data());
     slot.source = row;
   }
