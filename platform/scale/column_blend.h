@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/scale/column_windows.h"
 #include "platform/scale/kernels.h"
 
 namespace scale {
@@ -25,7 +26,6 @@ class ColumnBlend {
   void run(const uint32_t* source, uint32_t* out) const;
 
  private:
-  bool prepareWindows(int sourceWidth);
   void runWindows(const uint32_t* source, uint32_t* out) const;  // AVX2
 
   std::vector<int32_t> first_;
@@ -33,15 +33,8 @@ class ColumnBlend {
   // pixel's bytes), four times w (the second's).
   std::vector<uint16_t> factors_;
 
-  // The AVX2 form, where every eight neighbouring output pixels take their
-  // pairs from eight neighbouring source pixels (enlargements): each group
-  // loads that window once and picks its pixels out of it.
-  struct Window {
-    int32_t out = 0;     // the group's first output pixel (the last group overlaps the one before)
-    int32_t source = 0;  // the window's first source pixel
-    uint8_t first[8] = {};  // each output pixel's first source pixel, from the window's
-  };
-  std::vector<Window> windows_;  // empty where the AVX2 form does not run
+  // The AVX2 form's groups (column_windows.h), empty where it does not run.
+  std::vector<ColumnWindow> windows_;
   // Per group, w four times for each output pixel, in the order the kernel
   // widens them: pixels 0, 1, 4, 5, then 2, 3, 6, 7.
   std::vector<uint16_t> windowWeights_;

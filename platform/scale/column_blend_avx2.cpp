@@ -24,7 +24,7 @@ __attribute__((target("avx2"))) void ColumnBlend::runWindows(const uint32_t* sou
   const __m256i zero = _mm256_setzero_si256();
   const __m256i next = _mm256_set1_epi32(1);
   const auto* weights = reinterpret_cast<const __m256i*>(windowWeights_.data());
-  for (const Window& window : windows_) {
+  for (const ColumnWindow& window : windows_) {
     const __m256i pixels =
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + window.source));
     const __m256i first =

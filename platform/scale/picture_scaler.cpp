@@ -27,8 +27,8 @@ void pairColumns(const std::vector<Taps>& columns, int sourceWidth, std::vector<
 }
 
 // Asks for a source row's cache lines while the row before is being scaled:
-// the frame was just drawn with writes that bypass the cache, so
-// each row would otherwise wait for memory.
+// in the player the column pass otherwise waited on each row's first loads,
+// the frame just drawn having left the cache.
 void prefetchRow(const uint32_t* row, int width) {
   constexpr int kLine = 64 / sizeof(uint32_t);
   for (int x = 0; x < width; x += kLine) __builtin_prefetch(row + x);
@@ -57,8 +57,6 @@ void PictureScaler::prepareRows(const std::vector<Taps>& rows) {
 
 void PictureScaler::prepareColumns(const std::vector<Taps>& columns) {
   width_ = columns.size();
-  firstColumn_.resize(width_);
-  for (size_t x = 0; x < width_; ++x) firstColumn_[x] = columns[x].first;
   const size_t taps = mostTaps(columns);
   repeat_ = static_cast<int>(width_) / std::max(sourceWidth_, 1);
   bool repeated = taps == 1 && repeat_ * static_cast<size_t>(sourceWidth_) == width_;
@@ -69,6 +67,9 @@ void PictureScaler::prepareColumns(const std::vector<Taps>& columns) {
     columns_ = repeat_ == 1 ? Columns::Same : Columns::Repeated;
   } else if (taps == 1) {
     columns_ = Columns::Gathered;
+    std::vector<int> first(width_);
+    for (size_t x = 0; x < width_; ++x) first[x] = columns[x].first;
+    columnPick_.prepare(first, sourceWidth_, kernels_);
   } else if (taps == 2) {
     columns_ = Columns::Blended;
     std::vector<int> first;
@@ -88,7 +89,7 @@ void PictureScaler::scaleColumns(const uint32_t* source, uint32_t* target) const
       for (int x = 0; x < sourceWidth_; ++x) std::fill_n(target + x * repeat_, repeat_, source[x]);
       return;
     case Columns::Gathered:
-      for (size_t x = 0; x < width_; ++x) target[x] = source[firstColumn_[x]];
+      columnPick_.run(source, target);
       return;
     case Columns::Blended:
       columnBlend_.run(source, target);
