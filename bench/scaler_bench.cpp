@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/interleave.h"
 #include "bench/ratio_reporter.h"
 
 namespace {
@@ -20,6 +21,9 @@ constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
+// Repetitions of each, taking turns, so that a change in the machine's
+// memory traffic falls on all alike; each ratio is of the fastest.
+constexpr int kRepetitions = 15;
 
 std::vector<uint32_t> noise(size_t pixels) {
   std::mt19937 random(12);
@@ -45,15 +49,20 @@ void BM_Scale(benchmark::State& state, scale::ScaleMode mode, scale::Kernels ker
 const scale::Kernels kFastest = scale::fastestKernels();
 const scale::Kernels kBaseline = scale::Kernels::Baseline;
 BENCHMARK_CAPTURE(BM_Scale, sharp, scale::ScaleMode::Sharp, kFastest)
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(kRepetitions);
 BENCHMARK_CAPTURE(BM_Scale, nearest, scale::ScaleMode::Nearest, kFastest)
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(kRepetitions);
 BENCHMARK_CAPTURE(BM_Scale, integer, scale::ScaleMode::Integer, kFastest)
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(kRepetitions);
 BENCHMARK_CAPTURE(BM_Scale, sharp_baseline, scale::ScaleMode::Sharp, kBaseline)
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(kRepetitions);
 BENCHMARK_CAPTURE(BM_Scale, nearest_baseline, scale::ScaleMode::Nearest, kBaseline)
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(kRepetitions);
 
 // The baseline: the sharp picture's bytes copied once, row by row.
 void BM_CopyPicture(benchmark::State& state) {
@@ -69,11 +78,12 @@ void BM_CopyPicture(benchmark::State& state) {
     benchmark::DoNotOptimize(screen.data());
   }
 }
-BENCHMARK(BM_CopyPicture)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyPicture)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  interleaveRepetitions(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
