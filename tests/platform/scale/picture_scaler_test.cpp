@@ -187,8 +187,25 @@ std::vector<uint32_t> integerReference(const std::vector<uint32_t>& source, int 
   return picture;
 }
 
+// The picture as a caller that reads each row at once gets it: row by row,
+// each starting one pixel further on than the last, up to eight.
+std::vector<uint32_t> scaledByRows(const std::vector<uint32_t>& source, const PictureLayout& layout,
+                                   scale::Kernels kernels, int width) {
+  scale::PictureScaler scaler(kernels);
+  scaler.prepare(width, static_cast<int>(source.size()) / width, layout);
+  std::vector<uint32_t> picture;
+  std::vector<uint32_t> row(layout.width + 8);
+  for (int y = 0; y < layout.height; ++y) {
+    uint32_t* start = row.data() + y % 8;
+    scaler.scaleRow(source.data(), width, y, start);
+    picture.insert(picture.end(), start, start + layout.width);
+  }
+  return picture;
+}
+
 // Every form of the hot loops (the baseline and, where the processor has it,
-// AVX2) gives the integer reference's bytes exactly, whatever the path:
+// AVX2) gives the integer reference's bytes exactly, whether the picture is
+// streamed whole or taken row by row, and whatever the path:
 // enlargements whose pairs fit the AVX2 windows and ones too close to the
 // source's size for them, rows narrower than a window, reductions, nearest,
 // and the player's own 800x600 on a 1920x1080 screen.
@@ -217,12 +234,17 @@ TEST(PictureScaler, EveryKernelGivesTheIntegerReferencesBytes) {
       SCOPED_TRACE(testing::Message()
                    << c.sourceWidth << "x" << c.sourceHeight << " to " << layout.width << "x"
                    << layout.height << ", kernels " << static_cast<int>(form));
-      const auto picture = scaled(source, layout, form, c.sourceWidth, c.sourceHeight);
-      ASSERT_EQ(picture.size(), expected.size());
-      const auto differs = std::mismatch(picture.begin(), picture.end(), expected.begin()).first;
-      const auto at = static_cast<int>(differs - picture.begin());
-      EXPECT_TRUE(differs == picture.end())
-          << "first different pixel at " << at % layout.width << ", " << at / layout.width;
+      // The whole picture streamed, and row by row through the cache.
+      for (const bool byRows : {false, true}) {
+        const auto picture = byRows ? scaledByRows(source, layout, form, c.sourceWidth)
+                                    : scaled(source, layout, form, c.sourceWidth, c.sourceHeight);
+        ASSERT_EQ(picture.size(), expected.size());
+        const auto differs = std::mismatch(picture.begin(), picture.end(), expected.begin()).first;
+        const auto at = static_cast<int>(differs - picture.begin());
+        EXPECT_TRUE(differs == picture.end())
+            << (byRows ? "row by row" : "whole") << ": first different pixel at "
+            << at % layout.width << ", " << at / layout.width;
+      }
     }
   }
 }
