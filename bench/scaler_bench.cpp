@@ -46,23 +46,21 @@ void BM_Scale(benchmark::State& state, scale::ScaleMode mode, scale::Kernels ker
   }
   state.SetLabel(std::to_string(layout.width) + "x" + std::to_string(layout.height));
 }
-const scale::Kernels kFastest = scale::fastestKernels();
-const scale::Kernels kBaseline = scale::Kernels::Baseline;
-BENCHMARK_CAPTURE(BM_Scale, sharp, scale::ScaleMode::Sharp, kFastest)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(kRepetitions);
-BENCHMARK_CAPTURE(BM_Scale, nearest, scale::ScaleMode::Nearest, kFastest)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(kRepetitions);
-BENCHMARK_CAPTURE(BM_Scale, integer, scale::ScaleMode::Integer, kFastest)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(kRepetitions);
-BENCHMARK_CAPTURE(BM_Scale, sharp_baseline, scale::ScaleMode::Sharp, kBaseline)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(kRepetitions);
-BENCHMARK_CAPTURE(BM_Scale, nearest_baseline, scale::ScaleMode::Nearest, kBaseline)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(kRepetitions);
+
+// Each rule with the fastest kernels, and the two that use the kernels with
+// the baseline ones: named BM_Scale/RULE or BM_Scale/RULE_baseline.
+struct ScaleRun {
+  const char* name;
+  scale::ScaleMode mode;
+  scale::Kernels kernels;
+};
+const ScaleRun kScaleRuns[] = {
+    {"sharp", scale::ScaleMode::Sharp, scale::fastestKernels()},
+    {"nearest", scale::ScaleMode::Nearest, scale::fastestKernels()},
+    {"integer", scale::ScaleMode::Integer, scale::fastestKernels()},
+    {"sharp_baseline", scale::ScaleMode::Sharp, scale::Kernels::Baseline},
+    {"nearest_baseline", scale::ScaleMode::Nearest, scale::Kernels::Baseline},
+};
 
 // The baseline: the sharp picture's bytes copied once, row by row.
 void BM_CopyPicture(benchmark::State& state) {
@@ -86,10 +84,16 @@ int main(int argc, char** argv) {
   interleaveRepetitions(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  for (const ScaleRun& run : kScaleRuns) {
+    benchmark::RegisterBenchmark((std::string("BM_Scale/") + run.name).c_str(), BM_Scale, run.mode,
+                                 run.kernels)
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(kRepetitions);
+  }
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* mode : {"sharp", "nearest", "integer", "sharp_baseline", "nearest_baseline"}) {
-    reporter.printRatio(std::string("BM_Scale/") + mode, "BM_CopyPicture");
+  for (const ScaleRun& run : kScaleRuns) {
+    reporter.printRatio(std::string("BM_Scale/") + run.name, "BM_CopyPicture");
   }
   reporter.printRatio("BM_Scale/sharp", "BM_Scale/sharp_baseline");
   reporter.printRatio("BM_Scale/nearest", "BM_Scale/nearest_baseline");
