@@ -21,7 +21,9 @@
 # build's tree, e.g. of the commit before a change) each CPU run of this
 # build is followed by the same run of the baseline's drifnox, ROUNDS times
 # (default 2), and each configuration prints its ratio to the baseline;
-# CONFIGURATIONS="default nearest" (say) measures only those.
+# CONFIGURATIONS="default nearest" (say) measures only those. Run it pinned
+# to cores of its own (`taskset -c 6,7 bench/sdl_start.sh --cpu ...`): the X
+# server and every program it starts inherit them.
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cpu_only=
 if [ "${1:-}" = --cpu ]; then

@@ -1,5 +1,6 @@
 // ColumnBlend::run with SSE2, which every x86-64 processor has: four output
-// pixels per step, each from one 8-byte load of its two source pixels.
+// pixels per step, each from one 8-byte load of its two source pixels. Where
+// the AVX2 form was prepared, it runs instead.
 #include <emmintrin.h>
 
 #include "platform/scale/column_blend.h"
@@ -26,6 +27,10 @@ __m128i blended(__m128i one, __m128i two) {
 }  // namespace
 
 void ColumnBlend::run(const uint32_t* source, uint32_t* out) const {
+  if (!windows_.empty()) {
+    runWindows(source, out);
+    return;
+  }
   const size_t width = first_.size();
   const uint16_t* factors = factors_.data();
   size_t x = 0;

@@ -26,6 +26,14 @@ void pairColumns(const std::vector<Taps>& columns, int sourceWidth, std::vector<
   }
 }
 
+// Asks for a source row's cache lines while the row before is being scaled:
+// in the player the column pass otherwise waited on each row's first loads,
+// the frame just drawn having left the cache.
+void prefetchRow(const uint32_t* row, int width) {
+  constexpr int kLine = 64 / sizeof(uint32_t);
+  for (int x = 0; x < width; x += kLine) __builtin_prefetch(row + x);
+}
+
 }  // namespace
 
 void PictureScaler::prepare(int sourceWidth, int sourceHeight, const PictureLayout& layout) {
@@ -49,8 +57,6 @@ void PictureScaler::prepareRows(const std::vector<Taps>& rows) {
 
 void PictureScaler::prepareColumns(const std::vector<Taps>& columns) {
   width_ = columns.size();
-  firstColumn_.resize(width_);
-  for (size_t x = 0; x < width_; ++x) firstColumn_[x] = columns[x].first;
   const size_t taps = mostTaps(columns);
   repeat_ = static_cast<int>(width_) / std::max(sourceWidth_, 1);
   bool repeated = taps == 1 && repeat_ * static_cast<size_t>(sourceWidth_) == width_;
@@ -61,12 +67,15 @@ void PictureScaler::prepareColumns(const std::vector<Taps>& columns) {
     columns_ = repeat_ == 1 ? Columns::Same : Columns::Repeated;
   } else if (taps == 1) {
     columns_ = Columns::Gathered;
+    std::vector<int> first(width_);
+    for (size_t x = 0; x < width_; ++x) first[x] = columns[x].first;
+    columnPick_.prepare(first, sourceWidth_, kernels_);
   } else if (taps == 2) {
     columns_ = Columns::Blended;
     std::vector<int> first;
     std::vector<int> weight;
     pairColumns(columns, sourceWidth_, first, weight);
-    columnBlend_.prepare(first, weight);
+    columnBlend_.prepare(first, weight, sourceWidth_, kernels_);
   } else {
     columns_ = Columns::Filtered;
     columnFilter_.prepare(columns, sourceWidth_);
@@ -80,7 +89,7 @@ void PictureScaler::scaleColumns(const uint32_t* source, uint32_t* target) const
       for (int x = 0; x < sourceWidth_; ++x) std::fill_n(target + x * repeat_, repeat_, source[x]);
       return;
     case Columns::Gathered:
-      for (size_t x = 0; x < width_; ++x) target[x] = source[firstColumn_[x]];
+      columnPick_.run(source, target);
       return;
     case Columns::Blended:
       columnBlend_.run(source, target);
@@ -96,6 +105,7 @@ const uint32_t* PictureScaler::scaledRow(const uint32_t* source, int sourcePitch
   if (columns_ == Columns::Same) return source + int64_t{row} * sourcePitch;
   Slot& slot = slots_[static_cast<size_t>(row) % slots_.size()];
   if (slot.source != row) {
+    if (row + 1 < sourceHeight_) prefetchRow(source + int64_t{row + 1} * sourcePitch, sourceWidth_);
     scaleColumns(source + int64_t{row} * sourcePitch, slot.pixels.data());
     slot.source = row;
   }
@@ -108,11 +118,11 @@ void PictureScaler::writeRow(const uint32_t* source, int sourcePitch, const Row&
   const int* weights = &rowWeights_[row.offset];
   switch (row.count) {
     case 1:
-      writeCopy(out, first, width_, store);
+      writeCopy(out, first, width_, store, kernels_);
       return;
     case 2:
       writeBlend(out, first, scaledRow(source, sourcePitch, row.first + 1), weights[1], width_,
-                 store);
+                 store, kernels_);
       return;
     default:
       for (int t = 0; t < row.count; ++t) {

@@ -1,15 +1,19 @@
 // Scales 32-bit pixels on the CPU to a PictureLayout's rectangle by the taps
 // of scale_taps.h, one pass per direction: the player draws its window with
 // it, and the capture tool its --size frames, so both show the same pixels.
-// Where every output pixel takes one source pixel it copies; where it takes
-// at most two neighbouring ones it blends them with the SSE2 kernels (or
-// their plain forms); only reductions take the N-tap path (tap_filter.h).
+// Where every output pixel takes one source pixel it copies (across, whole
+// repeats or picks: column_pick.h); where it takes at most two neighbouring
+// ones it blends them with the two-tap kernels (column_blend.h, row_writes.h);
+// only reductions take the N-tap path (tap_filter.h). The kernels' form
+// (kernels.h) gives the same bytes whichever runs.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "platform/scale/column_blend.h"
+#include "platform/scale/column_pick.h"
+#include "platform/scale/kernels.h"
 #include "platform/scale/row_writes.h"
 #include "platform/scale/scale_layout.h"
 #include "platform/scale/scale_taps.h"
@@ -19,6 +23,9 @@ namespace scale {
 
 class PictureScaler {
  public:
+  // The hot loops in the given form (kernels.h): the fastest by default.
+  explicit PictureScaler(Kernels kernels = fastestKernels()) : kernels_(kernels) {}
+
   // For pictures of sourceWidth x sourceHeight going to layout's rectangle.
   void prepare(int sourceWidth, int sourceHeight, const PictureLayout& layout);
 
@@ -45,12 +52,13 @@ class PictureScaler {
   void writeRow(const uint32_t* source, int sourcePitch, const Row& row, uint32_t* out,
                 RowStore store);
 
+  Kernels kernels_;
   int sourceWidth_ = 0;
   int sourceHeight_ = 0;
   size_t width_ = 0;
   std::vector<Row> rows_;
   std::vector<int> rowWeights_;
-  std::vector<int> firstColumn_;
+  ColumnPick columnPick_;
   ColumnBlend columnBlend_;
   ColumnFilter columnFilter_;
   Columns columns_ = Columns::Same;

@@ -5,13 +5,13 @@
 
 namespace scale {
 
-void writeCopy(uint32_t* out, const uint32_t* in, size_t count, RowStore) {
+void writeCopy(uint32_t* out, const uint32_t* in, size_t count, RowStore, Kernels) {
   std::memcpy(out, in, count * sizeof(uint32_t));
 }
 
 // The sum and its rounding fit 16 bits (255 * 256 + 128).
 void writeBlend(uint32_t* out, const uint32_t* a, const uint32_t* b, int weight, size_t count,
-                RowStore) {
+                RowStore, Kernels) {
   const auto* first = reinterpret_cast<const uint8_t*>(a);
   const auto* second = reinterpret_cast<const uint8_t*>(b);
   auto* bytes = reinterpret_cast<uint8_t*>(out);

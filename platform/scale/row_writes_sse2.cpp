@@ -1,18 +1,22 @@
 // The scaler's row writes with SSE2: four pixels a step, streamed to memory
 // past the cache or stored through it. The pixels before the first 16-byte
-// boundary and after the last are written one by one.
+// boundary (32 where the AVX2 steps take the middle of the row) and after
+// the last are written one by one.
 #include <emmintrin.h>
 
 #include <cstdint>
 
 #include "platform/scale/row_writes.h"
+#include "platform/scale/row_writes_avx2.h"
 
 namespace scale {
 
 namespace {
 
-bool aligned(const uint32_t* pixel) {
-  return (reinterpret_cast<uintptr_t>(pixel) & 15) == 0;
+// Where the vector steps may start: a 16-byte boundary, 32 for AVX2.
+bool aligned(const uint32_t* pixel, Kernels kernels) {
+  const uintptr_t boundary = kernels == Kernels::Avx2 ? 32 : 16;
+  return (reinterpret_cast<uintptr_t>(pixel) & (boundary - 1)) == 0;
 }
 
 __m128i load(const uint32_t* pixels) {
@@ -45,20 +49,23 @@ uint32_t blendPixel(uint32_t a, uint32_t b, int weight) {
 }
 
 template <RowStore kStore>
-void copyRow(uint32_t* out, const uint32_t* in, size_t count) {
+void copyRow(uint32_t* out, const uint32_t* in, size_t count, Kernels kernels) {
   size_t x = 0;
-  for (; x < count && !aligned(out + x); ++x) out[x] = in[x];
+  for (; x < count && !aligned(out + x, kernels); ++x) out[x] = in[x];
+  if (kernels == Kernels::Avx2) x = copyStepsAvx2(out, in, x, count, kStore);
   for (; x + 4 <= count; x += 4) store<kStore>(out + x, load(in + x));
   for (; x < count; ++x) out[x] = in[x];
 }
 
 template <RowStore kStore>
-void blendRow(uint32_t* out, const uint32_t* a, const uint32_t* b, int weight, size_t count) {
+void blendRow(uint32_t* out, const uint32_t* a, const uint32_t* b, int weight, size_t count,
+              Kernels kernels) {
   const __m128i secondShare = _mm_set1_epi16(static_cast<short>(weight));
   const __m128i firstShare = _mm_set1_epi16(static_cast<short>(256 - weight));
   const __m128i zero = _mm_setzero_si128();
   size_t x = 0;
-  for (; x < count && !aligned(out + x); ++x) out[x] = blendPixel(a[x], b[x], weight);
+  for (; x < count && !aligned(out + x, kernels); ++x) out[x] = blendPixel(a[x], b[x], weight);
+  if (kernels == Kernels::Avx2) x = blendStepsAvx2(out, a, b, weight, x, count, kStore);
   for (; x + 4 <= count; x += 4) {
     const __m128i first = load(a + x);
     const __m128i second = load(b + x);
@@ -73,20 +80,20 @@ void blendRow(uint32_t* out, const uint32_t* a, const uint32_t* b, int weight, s
 
 }  // namespace
 
-void writeCopy(uint32_t* out, const uint32_t* in, size_t count, RowStore store) {
+void writeCopy(uint32_t* out, const uint32_t* in, size_t count, RowStore store, Kernels kernels) {
   if (store == RowStore::Streamed) {
-    copyRow<RowStore::Streamed>(out, in, count);
+    copyRow<RowStore::Streamed>(out, in, count, kernels);
   } else {
-    copyRow<RowStore::Cached>(out, in, count);
+    copyRow<RowStore::Cached>(out, in, count, kernels);
   }
 }
 
 void writeBlend(uint32_t* out, const uint32_t* a, const uint32_t* b, int weight, size_t count,
-                RowStore store) {
+                RowStore store, Kernels kernels) {
   if (store == RowStore::Streamed) {
-    blendRow<RowStore::Streamed>(out, a, b, weight, count);
+    blendRow<RowStore::Streamed>(out, a, b, weight, count, kernels);
   } else {
-    blendRow<RowStore::Cached>(out, a, b, weight, count);
+    blendRow<RowStore::Cached>(out, a, b, weight, count, kernels);
   }
 }
 

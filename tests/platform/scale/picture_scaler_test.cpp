@@ -58,14 +58,17 @@ uint32_t nearest(const std::vector<uint32_t>& source, int x, int y, const Pictur
   return source[row * kSourceWidth + column];
 }
 
-// Scales into the middle of a larger buffer of guard pixels and checks that
-// nothing outside the rectangle was written.
-std::vector<uint32_t> scaled(const std::vector<uint32_t>& source, const PictureLayout& layout) {
+// Scales a source of width x height (by default the tests' own) into the
+// middle of a larger buffer of guard pixels and checks that nothing outside
+// the rectangle was written. The rows start at every alignment in turn.
+std::vector<uint32_t> scaled(const std::vector<uint32_t>& source, const PictureLayout& layout,
+                             scale::Kernels kernels = scale::fastestKernels(),
+                             int width = kSourceWidth, int height = kSourceHeight) {
   const int pitch = layout.width + 2 * kMargin;
   std::vector<uint32_t> buffer(static_cast<size_t>(pitch) * (layout.height + 2 * kMargin), kGuard);
-  scale::PictureScaler scaler;
-  scaler.prepare(kSourceWidth, kSourceHeight, layout);
-  scaler.scale(source.data(), kSourceWidth, &buffer[kMargin * pitch + kMargin], pitch);
+  scale::PictureScaler scaler(kernels);
+  scaler.prepare(width, height, layout);
+  scaler.scale(source.data(), width, &buffer[kMargin * pitch + kMargin], pitch);
   std::vector<uint32_t> picture;
   for (int y = -kMargin; y < layout.height + kMargin; ++y) {
     for (int x = -kMargin; x < layout.width + kMargin; ++x) {
@@ -144,6 +147,103 @@ TEST(PictureScaler, NearestAndIntegerCopyPixelsExactly) {
       for (int x = 0; x < layout.width; ++x) {
         ASSERT_EQ(picture[y * layout.width + x], nearest(source, x, y, layout))
             << x << ", " << y << " of " << layout.width << "x" << layout.height;
+      }
+    }
+  }
+}
+
+// The scaler's arithmetic in plain integers, straight from the taps: each
+// source row across, then the rows down, each byte the sum of its taps'
+// bytes times their weights, plus 128, over 256.
+std::vector<uint32_t> integerReference(const std::vector<uint32_t>& source, int width, int height,
+                                       const PictureLayout& layout) {
+  const auto weigh = [](const scale::Taps& taps, auto pixel) {
+    uint32_t out = 0;
+    for (int channel = 0; channel < 4; ++channel) {
+      int sum = 128;
+      for (size_t t = 0; t < taps.weights.size(); ++t) {
+        sum += taps.weights[t] * byteOf(pixel(taps.first + static_cast<int>(t)), channel);
+      }
+      out |= static_cast<uint32_t>(sum >> 8) << (8 * channel);
+    }
+    return out;
+  };
+  const auto columns = scale::layoutTaps(width, layout.width, layout);
+  const auto rows = scale::layoutTaps(height, layout.height, layout);
+  std::vector<uint32_t> across(static_cast<size_t>(height) * layout.width);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < layout.width; ++x) {
+      across[y * layout.width + x] =
+          weigh(columns[x], [&](int i) { return source[y * width + i]; });
+    }
+  }
+  std::vector<uint32_t> picture(static_cast<size_t>(layout.width) * layout.height);
+  for (int y = 0; y < layout.height; ++y) {
+    for (int x = 0; x < layout.width; ++x) {
+      picture[y * layout.width + x] =
+          weigh(rows[y], [&](int j) { return across[j * layout.width + x]; });
+    }
+  }
+  return picture;
+}
+
+// The picture as a caller that reads each row at once gets it: row by row,
+// each starting one pixel further on than the last, up to eight.
+std::vector<uint32_t> scaledByRows(const std::vector<uint32_t>& source, const PictureLayout& layout,
+                                   scale::Kernels kernels, int width) {
+  scale::PictureScaler scaler(kernels);
+  scaler.prepare(width, static_cast<int>(source.size()) / width, layout);
+  std::vector<uint32_t> picture;
+  std::vector<uint32_t> row(layout.width + 8);
+  for (int y = 0; y < layout.height; ++y) {
+    uint32_t* start = row.data() + y % 8;
+    scaler.scaleRow(source.data(), width, y, start);
+    picture.insert(picture.end(), start, start + layout.width);
+  }
+  return picture;
+}
+
+// Every form of the hot loops (the baseline and, where the processor has it,
+// AVX2) gives the integer reference's bytes exactly, whether the picture is
+// streamed whole or taken row by row, and whatever the path:
+// enlargements whose pairs fit the AVX2 windows and ones too close to the
+// source's size for them, rows narrower than a window, reductions, nearest,
+// and the player's own 800x600 on a 1920x1080 screen.
+TEST(PictureScaler, EveryKernelGivesTheIntegerReferencesBytes) {
+  struct Case {
+    ScaleMode mode;
+    int sourceWidth, sourceHeight, width, height;
+  };
+  std::vector<scale::Kernels> kernels{scale::Kernels::Baseline};
+  if (scale::fastestKernels() != scale::Kernels::Baseline)
+    kernels.push_back(scale::fastestKernels());
+  for (const Case& c : {Case{ScaleMode::Sharp, 40, 30, 72, 54},
+                        {ScaleMode::Sharp, 40, 30, 47, 35},
+                        {ScaleMode::Sharp, 40, 30, 161, 121},
+                        {ScaleMode::Sharp, 37, 29, 101, 79},
+                        {ScaleMode::Sharp, 7, 5, 13, 9},
+                        {ScaleMode::Sharp, 40, 30, 30, 22},
+                        {ScaleMode::Nearest, 40, 30, 52, 39},
+                        {ScaleMode::Sharp, 800, 600, 1920, 1080}}) {
+    const auto source = noise(c.sourceWidth, c.sourceHeight, 9);
+    PictureLayout layout =
+        scale::layoutPicture(c.mode, c.width, c.height, c.sourceWidth, c.sourceHeight);
+    layout.x = layout.y = 0;
+    const auto expected = integerReference(source, c.sourceWidth, c.sourceHeight, layout);
+    for (const scale::Kernels form : kernels) {
+      SCOPED_TRACE(testing::Message()
+                   << c.sourceWidth << "x" << c.sourceHeight << " to " << layout.width << "x"
+                   << layout.height << ", kernels " << static_cast<int>(form));
+      // The whole picture streamed, and row by row through the cache.
+      for (const bool byRows : {false, true}) {
+        const auto picture = byRows ? scaledByRows(source, layout, form, c.sourceWidth)
+                                    : scaled(source, layout, form, c.sourceWidth, c.sourceHeight);
+        ASSERT_EQ(picture.size(), expected.size());
+        const auto differs = std::mismatch(picture.begin(), picture.end(), expected.begin()).first;
+        const auto at = static_cast<int>(differs - picture.begin());
+        EXPECT_TRUE(differs == picture.end())
+            << (byRows ? "row by row" : "whole") << ": first different pixel at "
+            << at % layout.width << ", " << at / layout.width;
       }
     }
   }
