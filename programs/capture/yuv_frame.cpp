@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "platform/scale/kernels.h"
 #include "programs/capture/yuv_levels.h"
 
 namespace capture {
@@ -86,7 +87,7 @@ void convertPairFast(bool redHigh, const uint32_t* top, const uint32_t* bottom, 
                      uint8_t* lumaTop, uint8_t* lumaBottom, uint8_t* cb, uint8_t* cr) {
   int done = 0;
 #if defined(__x86_64__)
-  static const bool kAvx2 = __builtin_cpu_supports("avx2");
+  static const bool kAvx2 = scale::fastestKernels() == scale::Kernels::Avx2;
   if (kAvx2) {
     done =
         std::is_same_v<M, Bt709>
