@@ -1,7 +1,8 @@
-// A fill of the whole back buffer is written lazily (platform/soft): rows as
-// blits first write into them, the rest when the buffer is read, drawn on,
-// locked or shown. Whatever follows the fill, the buffer, the shown image and
-// what is copied out of the buffer are the same as when the fill is written
+// A fill of the whole back buffer is written lazily (platform/soft): each
+// row outside the spans blits wrote into it, when the buffer is read, drawn
+// on, locked or shown (a row that gets a third span apart from two at once).
+// Whatever follows the fill, the buffer, the shown image and what is copied
+// out of the buffer are the same as when the fill is written
 // at once (here: forced by a lock straight after it).
 #include <gtest/gtest.h>
 
