@@ -159,7 +159,7 @@ SurfaceResult SoftDevice::blitFast(platform::Surface* target, int x, int y,
     return SurfaceResult::Failed;
   }
   if (&from == back_.get()) settleFill();
-  if (&to == back_.get() && fillPending_) fillRowsAround(x, y, source.width, source.height);
+  if (&to == back_.get() && fillPending_) coverRows(x, y, source.width, source.height);
   const uint32_t* in = from.pixels.data() + static_cast<size_t>(source.y) * from.width + source.x;
   uint32_t* out = to.pixels.data() + static_cast<size_t>(y) * to.width + x;
   const size_t rowBytes = static_cast<size_t>(source.width) * sizeof(uint32_t);
@@ -181,7 +181,7 @@ SurfaceResult SoftDevice::colourFill(platform::Surface* target, uint32_t pixel) 
   if (target == back_.get()) {
     fillPending_ = true;
     fillPixel_ = pixel;
-    rowFilled_.assign(static_cast<size_t>(back_->height), 0);
+    rows_.assign(static_cast<size_t>(back_->height), RowCover{});
     return SurfaceResult::Ok;
   }
   auto& pixels = asSoft(target)->pixels;
@@ -189,15 +189,53 @@ SurfaceResult SoftDevice::colourFill(platform::Surface* target, uint32_t pixel) 
   return SurfaceResult::Ok;
 }
 
-void SoftDevice::fillRowsAround(int x, int y, int width, int height) {
-  SoftSurface& back = *back_;
-  for (int row = y; row < y + height; ++row) {
-    if (rowFilled_[static_cast<size_t>(row)]) continue;
-    uint32_t* line = back.pixels.data() + static_cast<size_t>(row) * back.width;
-    fillPixels(line, static_cast<size_t>(x), fillPixel_);
-    fillPixels(line + x + width, static_cast<size_t>(back.width - x - width), fillPixel_);
-    rowFilled_[static_cast<size_t>(row)] = 1;
+void SoftDevice::coverRows(int x, int y, int width, int height) {
+  if (width == 0) return;
+  for (int row = y; row < y + height; ++row) coverSpan(row, {x, x + width});
+}
+
+// Notes `span` as written in `row`, joined with any span it overlaps or
+// touches; a third span apart from both fills the row outside those two now.
+void SoftDevice::coverSpan(int row, Span span) {
+  RowCover& cover = rows_[static_cast<size_t>(row)];
+  if (cover.filled) return;
+  int kept = 0;
+  Span spans[3];
+  for (int i = 0; i < cover.count; ++i) {
+    const Span& old = cover.spans[i];
+    if (old.begin <= span.end && span.begin <= old.end) {
+      span = {std::min(span.begin, old.begin), std::max(span.end, old.end)};
+    } else {
+      spans[kept++] = old;
+    }
   }
+  if (kept == 2) {
+    fillRowOutsideCover(row);
+    return;
+  }
+  // In column order: the new span goes before a kept one that lies after it.
+  if (kept == 1 && spans[0].begin > span.begin) {
+    spans[1] = spans[0];
+    spans[0] = span;
+  } else {
+    spans[kept] = span;
+  }
+  cover.count = static_cast<uint8_t>(kept + 1);
+  cover.spans[0] = spans[0];
+  cover.spans[1] = spans[1];
+}
+
+void SoftDevice::fillRowOutsideCover(int row) {
+  RowCover& cover = rows_[static_cast<size_t>(row)];
+  const int width = back_->width;
+  uint32_t* line = back_->pixels.data() + static_cast<size_t>(row) * width;
+  int from = 0;
+  for (int i = 0; i < cover.count; ++i) {
+    fillPixels(line + from, static_cast<size_t>(cover.spans[i].begin - from), fillPixel_);
+    from = cover.spans[i].end;
+  }
+  fillPixels(line + from, static_cast<size_t>(width - from), fillPixel_);
+  cover.filled = true;
 }
 
 void SoftDevice::settleFill() {
@@ -205,15 +243,17 @@ void SoftDevice::settleFill() {
   fillPending_ = false;
   SoftSurface& back = *back_;
   const auto width = static_cast<size_t>(back.width);
-  // Runs of rows not yet filled, one fill each: all of them in one when no
-  // blit came.
-  for (size_t row = 0; row < rowFilled_.size();) {
-    if (rowFilled_[row]) {
+  // Runs of rows no blit wrote into, one fill each (all of them in one when
+  // no blit came); the others outside what their blits covered.
+  for (size_t row = 0; row < rows_.size();) {
+    const RowCover& cover = rows_[row];
+    if (cover.filled || cover.count > 0) {
+      if (!cover.filled) fillRowOutsideCover(static_cast<int>(row));
       ++row;
       continue;
     }
     size_t end = row;
-    while (end < rowFilled_.size() && !rowFilled_[end]) ++end;
+    while (end < rows_.size() && !rows_[end].filled && rows_[end].count == 0) ++end;
     fillPixels(back.pixels.data() + row * width, (end - row) * width, fillPixel_);
     row = end;
   }

@@ -101,19 +101,32 @@ class SoftDevice : public platform::Device {
   void startMixer(int outputRate) { mixer_ = std::make_unique<Mixer>(outputRate); }
 
  private:
-  // A fill of the whole back buffer is written lazily: a row is filled when a
-  // blit first writes into it, and then only outside what the blit covers;
-  // the rows left are filled once anything else reads, draws on, locks or
-  // shows the buffer. A frame's strips then write their pixels once instead
-  // of over a fill that wrote them too; what the buffer holds is the same.
-  void fillRowsAround(int x, int y, int width, int height);
+  // A fill of the whole back buffer is written lazily: for each row the
+  // spans blits wrote into since the fill are noted (up to two; a row with
+  // more is filled outside those two at once), and the rows are filled
+  // outside their spans once anything else reads, draws on, locks or shows
+  // the buffer. A frame's strips then write their pixels once instead of over
+  // a fill that wrote them too, also where two strips share a row; what the
+  // buffer holds is the same.
+  struct Span {
+    int begin = 0;
+    int end = 0;  // one past the last column
+  };
+  struct RowCover {
+    bool filled = false;  // the row holds the fill outside what blits wrote after it
+    uint8_t count = 0;    // how many of `spans` blits wrote into, in column order
+    Span spans[2];        // apart and not touching
+  };
+  void coverRows(int x, int y, int width, int height);
+  void coverSpan(int row, Span span);
+  void fillRowOutsideCover(int row);
   void settleFill();
 
   std::unique_ptr<SoftSurface> front_;
   std::unique_ptr<SoftSurface> back_;
   bool fillPending_ = false;         // the back buffer's last fill is not all written
   uint32_t fillPixel_ = 0;           // its pixel value
-  std::vector<uint8_t> rowFilled_;   // for each back-buffer row, whether it holds it
+  std::vector<RowCover> rows_;       // for each back-buffer row, what blits covered since it
   std::set<SoftSurface*> surfaces_;  // every live surface: the chain and the off-screen ones
   bool redHigh_ = true;
   std::unique_ptr<Mixer> mixer_;

@@ -1,7 +1,8 @@
-// A fill of the whole back buffer is written lazily (platform/soft): rows as
-// blits first write into them, the rest when the buffer is read, drawn on,
-// locked or shown. Whatever follows the fill, the buffer, the shown image and
-// what is copied out of the buffer are the same as when the fill is written
+// A fill of the whole back buffer is written lazily (platform/soft): each
+// row outside the spans blits wrote into it, when the buffer is read, drawn
+// on, locked or shown (a row that gets a third span apart from two at once).
+// Whatever follows the fill, the buffer, the shown image and what is copied
+// out of the buffer are the same as when the fill is written
 // at once (here: forced by a lock straight after it).
 #include <gtest/gtest.h>
 
@@ -91,6 +92,40 @@ TEST(BackBufferFill, EndsAsAFillWrittenAtOnceWhateverFollowsIt) {
        [](Scene& r) {
          r.blit(300, 5, 8, 3);
          r.blit(302, 6, 4, 1);
+       }},
+      {"two strips apart on a row, the later one to the left",
+       [](Scene& r) {
+         r.blit(320, 5, 8, 2);
+         r.blit(300, 5, 8, 3);
+       }},
+      {"two strips touching on a row",
+       [](Scene& r) {
+         r.blit(300, 5, 8, 1);
+         r.blit(308, 5, 8, 1);
+       }},
+      {"two strips overlapping on some rows",
+       [](Scene& r) {
+         r.blit(300, 5, 8, 2);
+         r.blit(304, 6, 8, 2);
+       }},
+      {"a strip joining two apart",
+       [](Scene& r) {
+         r.blit(300, 5, 8, 1);
+         r.blit(316, 5, 8, 1);
+         r.blit(308, 5, 8, 1);
+       }},
+      {"a third and fourth strip apart from two",
+       [](Scene& r) {
+         r.blit(300, 5, 8, 1);
+         r.blit(320, 5, 8, 1);
+         r.blit(340, 5, 8, 1);
+         r.blit(310, 5, 8, 1);
+       }},
+      {"strips at both edges of a row and an empty one",
+       [](Scene& r) {
+         r.blit(0, 5, 8, 1);
+         r.blit(792, 5, 8, 1);
+         r.blit(400, 6, 0, 1);
        }},
       {"a block at the buffer's corner", [](Scene& r) { r.blit(792, 597, 8, 3); }},
       {"a block at the left edge", [](Scene& r) { r.blit(0, 0, 8, 3); }},
