@@ -362,15 +362,7 @@ class Dx7Device final : public platform::Device {
     if (!locked) return SurfaceResult::Failed;
     endComposing();
     touched(surface);  // the caller may write
-    DDSURFACEDESC2 description{};
-    description.dwSize = sizeof description;
-    SurfaceResult result = surfaceResult(locked->Lock(nullptr, &description, DDLOCK_WAIT, nullptr));
-    if (result != SurfaceResult::Ok) return result;
-    pixels.pixels = static_cast<uint32_t*>(description.lpSurface);
-    pixels.pitch = static_cast<int>(description.lPitch / 4);
-    pixels.width = static_cast<int>(description.dwWidth);
-    pixels.height = static_cast<int>(description.dwHeight);
-    return SurfaceResult::Ok;
+    return lockPixels(locked, DDLOCK_WAIT, pixels);
   }
 
   void unlock(platform::Surface* surface) override {
@@ -597,6 +589,20 @@ class Dx7Device final : public platform::Device {
     return device;
   }
 
+  // Locks all of `surface` with `flags`; `pixels` tells where its pixels are.
+  static SurfaceResult lockPixels(IDirectDrawSurface7* surface, DWORD flags, PixelLock& pixels) {
+    DDSURFACEDESC2 description{};
+    description.dwSize = sizeof description;
+    const SurfaceResult result =
+        surfaceResult(surface->Lock(nullptr, &description, flags, nullptr));
+    if (result != SurfaceResult::Ok) return result;
+    pixels.pixels = static_cast<uint32_t*>(description.lpSurface);
+    pixels.pitch = static_cast<int>(description.lPitch / 4);
+    pixels.width = static_cast<int>(description.dwWidth);
+    pixels.height = static_cast<int>(description.dwHeight);
+    return SurfaceResult::Ok;
+  }
+
   static void touched(platform::Surface* surface) {
     if (surface) static_cast<Dx7Surface*>(surface)->copyCurrent = false;
   }
@@ -604,18 +610,14 @@ class Dx7Device final : public platform::Device {
   // Takes the surface's pixels into its copy unless the copy is current.
   SurfaceResult takeCopy(Dx7Surface& sprite) {
     if (sprite.copyCurrent && sprite.copyRestores == restores_) return SurfaceResult::Ok;
-    DDSURFACEDESC2 description{};
-    description.dwSize = sizeof description;
-    const SurfaceResult result = surfaceResult(
-        sprite.surface->Lock(nullptr, &description, DDLOCK_WAIT | DDLOCK_READONLY, nullptr));
+    PixelLock locked;
+    const SurfaceResult result = lockPixels(sprite.surface, DDLOCK_WAIT | DDLOCK_READONLY, locked);
     if (result != SurfaceResult::Ok) return result;
-    const int width = static_cast<int>(description.dwWidth);
-    const int height = static_cast<int>(description.dwHeight);
-    const auto* pixels = static_cast<const uint32_t*>(description.lpSurface);
-    const ptrdiff_t pitch = description.lPitch / 4;
-    sprite.copy.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (int row = 0; row < height; ++row) {
-      std::memcpy(sprite.copy.data() + static_cast<ptrdiff_t>(row) * width, pixels + row * pitch,
+    const int width = locked.width;
+    sprite.copy.resize(static_cast<size_t>(width) * static_cast<size_t>(locked.height));
+    for (int row = 0; row < locked.height; ++row) {
+      std::memcpy(sprite.copy.data() + static_cast<ptrdiff_t>(row) * width,
+                  locked.pixels + static_cast<ptrdiff_t>(row) * locked.pitch,
                   static_cast<size_t>(width) * 4);
     }
     sprite.surface->Unlock(nullptr);
@@ -631,15 +633,9 @@ class Dx7Device final : public platform::Device {
     if (taken != SurfaceResult::Ok) return taken;
     const int spriteHeight = static_cast<int>(sprite.copy.size()) / std::max(sprite.copyWidth, 1);
     if (!composing_) {
-      DDSURFACEDESC2 description{};
-      description.dwSize = sizeof description;
-      const SurfaceResult result = surfaceResult(
-          back_->surface->Lock(nullptr, &description, DDLOCK_WAIT | DDLOCK_WRITEONLY, nullptr));
+      const SurfaceResult result =
+          lockPixels(back_->surface, DDLOCK_WAIT | DDLOCK_WRITEONLY, composed_);
       if (result != SurfaceResult::Ok) return result;
-      composed_.pixels = static_cast<uint32_t*>(description.lpSurface);
-      composed_.pitch = static_cast<int>(description.lPitch / 4);
-      composed_.width = static_cast<int>(description.dwWidth);
-      composed_.height = static_cast<int>(description.dwHeight);
       composing_ = true;
     }
     // BltFast refuses a rectangle past either surface's edge.
